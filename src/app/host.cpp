@@ -1,0 +1,254 @@
+#include "app/host.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/store/key_value_store.h"
+#include "scene/game_scene.h"
+
+namespace app {
+
+nlohmann::json FloatToJson(float v) {
+    if (!std::isfinite(v))
+        return nullptr;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    double d = 0;
+    std::from_chars(buf, res.ptr, d);
+    return nlohmann::json(d);
+}
+
+HeadlessHost::HeadlessHost(platform::KeyValueStore& store, uint64_t seed)
+    : HeadlessHost(store, seed, scene::GameSceneFactory()) {}
+
+HeadlessHost::HeadlessHost(platform::KeyValueStore& store, uint64_t seed, platform::SceneFactory factory)
+    : store_(store), engine_(std::move(factory), &store, seed) {
+    engine_.LoadScene(0);
+}
+
+bool HeadlessHost::RunFrames(int64_t n) {
+    for (int64_t i = 0; i < n && !quit_; ++i) {
+        quit_ = !engine_.Frame(kFrameSeconds);
+        ++frames_;
+    }
+    return !quit_;
+}
+
+bool HeadlessHost::RunSeconds(double seconds) {
+    return RunFrames(static_cast<int64_t>(std::llround(seconds / static_cast<double>(kFrameSeconds))));
+}
+
+nlohmann::json HeadlessHost::DumpStore() const {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [key, value] : store_.All()) {
+        if (const auto* i = std::get_if<int32_t>(&value))
+            j[key] = *i;
+        else if (const auto* f = std::get_if<float>(&value))
+            j[key] = FloatToJson(*f);
+        else
+            j[key] = std::get<std::string>(value);
+    }
+    return j;
+}
+
+nlohmann::json HeadlessHost::DumpSection(const std::string& section) {
+    if (section == "store")
+        return DumpStore();
+    return engine_.scene().Dump(section);
+}
+
+void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
+    using Verb = ScenarioCommand::Verb;
+    platform::Input& input = engine_.input();
+    auto fail = [&](const std::string& what) { throw ScenarioError(cmd.line, what); };
+    switch (cmd.verb) {
+    case Verb::Wait:
+        RunSeconds(cmd.args[0]);
+        break;
+    case Verb::Frames:
+        RunFrames(static_cast<int64_t>(cmd.args[0]));
+        break;
+    case Verb::Press:
+    case Verb::Hold:
+    case Verb::Release: {
+        platform::ButtonDriver* driver = scene().buttonDriver();
+        bool ok = false;
+        if (driver) {
+            ok = cmd.verb == Verb::Press  ? driver->Press(cmd.word)
+                 : cmd.verb == Verb::Hold ? driver->Hold(cmd.word)
+                                          : driver->Release(cmd.word);
+        }
+        if (!ok)
+            fail("no visible HUD button is bound to '" + cmd.word + "'");
+        RunFrames(1);
+        break;
+    }
+    case Verb::Call:
+        if (!scene().entryPoints().Call(cmd.word))
+            fail("no entry point named '" + cmd.word + "'");
+        RunFrames(1);
+        break;
+    case Verb::Stick: {
+        platform::Vec2 axis(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]));
+        input.FeedStick(axis, axis != platform::Vec2(0.0f));
+        break;
+    }
+    case Verb::Key: {
+        static const std::pair<const char*, platform::KeyCode> kKeys[] = {
+            {"W", platform::KeyCode::W},       {"A", platform::KeyCode::A},
+            {"S", platform::KeyCode::S},       {"D", platform::KeyCode::D},
+            {"Back", platform::KeyCode::Back}, {"Space", platform::KeyCode::Space}};
+        for (auto& [name, code] : kKeys)
+            if (cmd.word == name)
+                input.FeedKey(code, cmd.down);
+        RunFrames(1);
+        break;
+    }
+    case Verb::Tap: {
+        platform::Vec2 p(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]));
+        input.FeedTouchDown(0, p);
+        input.FeedTouchUp(0);
+        RunFrames(2);
+        break;
+    }
+    case Verb::Drag: {
+        platform::Vec2 a(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]));
+        platform::Vec2 b(static_cast<float>(cmd.args[2]), static_cast<float>(cmd.args[3]));
+        int64_t steps = std::max<int64_t>(1, std::llround(cmd.args[4] / static_cast<double>(kFrameSeconds)));
+        input.FeedTouchDown(0, a);
+        RunFrames(1);
+        for (int64_t i = 1; i <= steps; ++i) {
+            float t = static_cast<float>(i) / static_cast<float>(steps);
+            input.FeedTouchMove(0, a + (b - a) * t);
+            RunFrames(1);
+        }
+        input.FeedTouchUp(0);
+        RunFrames(1);
+        break;
+    }
+    case Verb::Teleport: {
+        platform::GameObject* player = scene().FindWithTag("Player");
+        if (!player)
+            fail("there is no player to teleport");
+        player->transform().SetPosition(platform::Vec3(static_cast<float>(cmd.args[0]),
+                                                       static_cast<float>(cmd.args[1]),
+                                                       static_cast<float>(cmd.args[2])));
+        RunFrames(1);
+        break;
+    }
+    case Verb::Dump: {
+        nlohmann::json j;
+        j[cmd.word] = DumpSection(cmd.word);
+        out << j.dump() << '\n';
+        break;
+    }
+    }
+}
+
+void HeadlessHost::RunScenario(const std::vector<ScenarioCommand>& commands, std::ostream& out) {
+    for (const auto& c : commands) {
+        if (quit_)
+            break;
+        Execute(c, out);
+    }
+}
+
+void HeadlessHost::PrintSummary(std::ostream& out) {
+    platform::Scene& s = scene();
+    const platform::Time& t = s.time();
+    const platform::HostRecord& host = engine_.host();
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Played %lld frames (%.1f s of game time, %llu fixed steps) in scene %d.",
+                  static_cast<long long>(frames_), t.time, static_cast<unsigned long long>(t.fixedStepCount),
+                  s.index());
+    out << line << '\n';
+    out << "Objects in the scene: " << s.objectCount()
+        << "; deferred calls pending: " << s.pendingDeferredCalls()
+        << "; routines running: " << s.runningRoutines() << '\n';
+    nlohmann::json state = s.Dump("state");
+    if (state.contains("summary") && state["summary"].is_array())
+        for (const auto& l : state["summary"])
+            out << l.get<std::string>() << '\n';
+    const size_t kShown = 40;
+    out << "What happened (" << host.events.size() << " events):\n";
+    size_t start = host.events.size() > kShown ? host.events.size() - kShown : 0;
+    if (start > 0)
+        out << "  ... " << start << " earlier events\n";
+    for (size_t i = start; i < host.events.size(); ++i) {
+        std::snprintf(line, sizeof line, "  [%7.2f s] ", host.events[i].first);
+        out << line << host.events[i].second << '\n';
+    }
+    if (host.quitRequested)
+        out << "The game asked to quit.\n";
+}
+
+std::string DefaultSavePath() {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = fs::current_path();
+    return (base / "wildmane" / "save.db").string();
+}
+
+int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    try {
+        std::vector<ScenarioCommand> script;
+        if (!options.scriptPath.empty()) {
+            std::ifstream f(options.scriptPath, std::ios::binary);
+            if (!f) {
+                err << "wildmane: cannot read scenario file '" << options.scriptPath << "'\n";
+                return 2;
+            }
+            std::stringstream buf;
+            buf << f.rdbuf();
+            try {
+                script = ParseScenario(buf.str());
+            } catch (const ScenarioError& e) {
+                err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
+                return 2;
+            }
+        }
+        if (options.seconds > 1e7) {
+            err << "wildmane: --seconds is too large\n";
+            return 2;
+        }
+        std::string savePath = options.savePath.empty() ? DefaultSavePath() : options.savePath;
+        fs::path parent = fs::path(savePath).parent_path();
+        std::error_code ec;
+        if (!parent.empty())
+            fs::create_directories(parent, ec);
+        std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
+
+        HeadlessHost host(*store, options.seed);
+        try {
+            host.RunScenario(script, out);
+        } catch (const ScenarioError& e) {
+            err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
+            return 1;
+        }
+        double seconds = options.seconds >= 0 ? options.seconds : (script.empty() ? 30.0 : 0.0);
+        host.RunSeconds(seconds);
+        if (script.empty() || options.seconds >= 0)
+            host.PrintSummary(out);
+        return 0;
+    } catch (const platform::StoreError& e) {
+        err << "wildmane: " << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err << "wildmane: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/scenario.h"
+#include "platform/engine.h"
+
+namespace platform {
+class KeyValueStore;
+}
+
+namespace app {
+
+// Frames of the headless host run at this rate of game-clock real time, as fast as the machine allows.
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// Runs the game with no window: frames, scenario commands and dumps.
+class HeadlessHost {
+public:
+    HeadlessHost(platform::KeyValueStore& store, uint64_t seed);
+    HeadlessHost(platform::KeyValueStore& store, uint64_t seed, platform::SceneFactory factory);
+
+    platform::Engine& engine() { return engine_; }
+    platform::Scene& scene() { return engine_.scene(); }
+    uint64_t framesRun() const { return frames_; }
+
+    // Returns false once the game asked to quit.
+    bool RunFrames(int64_t n);
+    bool RunSeconds(double seconds);
+    // Carries out one scenario command; failures throw ScenarioError with the command's line.
+    void Execute(const ScenarioCommand& cmd, std::ostream& out);
+    void RunScenario(const std::vector<ScenarioCommand>& commands, std::ostream& out);
+
+    nlohmann::json DumpStore() const;
+    nlohmann::json DumpSection(const std::string& section);
+    // A few lines on what happened, for a person reading the terminal.
+    void PrintSummary(std::ostream& out);
+
+private:
+    platform::KeyValueStore& store_;
+    platform::Engine engine_;
+    int64_t frames_ = 0;
+    bool quit_ = false;
+};
+
+struct RunOptions {
+    std::string savePath; // empty: the per-user default
+    uint64_t seed = 1;
+    std::string scriptPath;
+    double seconds = -1; // < 0: 30 s without a script, none after one
+};
+
+// `wildmane run`. Returns the process exit code; never throws.
+int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Where saves live when --save is not given.
+std::string DefaultSavePath();
+
+// A float as JSON with its shortest round-tripping decimal text (0.1f prints as 0.1).
+nlohmann::json FloatToJson(float v);
+
+} // namespace app
