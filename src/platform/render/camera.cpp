@@ -1,0 +1,62 @@
+#include "platform/render/camera.h"
+
+#include <cmath>
+
+namespace platform {
+
+Camera* Camera::Main(const Scene& scene) {
+    Camera* fallback = nullptr;
+    for (GameObject* o : scene.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy())
+            continue;
+        for (Camera* c : o->GetComponents<Camera>()) {
+            if (!c->enabled())
+                continue;
+            if (o->CompareTag("MainCamera"))
+                return c;
+            if (!fallback)
+                fallback = c;
+        }
+    }
+    return fallback;
+}
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
+    Vec3 local = math::Inverse(transform().rotation()) * (world - transform().position());
+    float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+    float z = local.z;
+    float denom = std::abs(z) < 1e-6f ? 1e-6f : z;
+    float ndcX = local.x / (denom * tanHalf * aspect());
+    float ndcY = local.y / (denom * tanHalf);
+    return {(ndcX + 1.0f) * 0.5f, (1.0f - ndcY) * 0.5f, z};
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+    Vec3 v = WorldToViewportPoint(world);
+    return {v.x * kReferenceWidth, v.y * kReferenceHeight, v.z};
+}
+
+Ray Camera::ViewportPointToRay(const Vec2& viewport) const {
+    float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+    float ndcX = viewport.x * 2.0f - 1.0f;
+    float ndcY = 1.0f - viewport.y * 2.0f;
+    Vec3 localDir(ndcX * tanHalf * aspect(), ndcY * tanHalf, 1.0f);
+    Ray r;
+    r.direction = math::Normalized(transform().rotation() * localDir);
+    r.origin = transform().position() + r.direction * (nearClipPlane / math::Magnitude(localDir));
+    return r;
+}
+
+Ray Camera::ScreenPointToRay(const Vec2& screen) const {
+    return ViewportPointToRay({screen.x / kReferenceWidth, screen.y / kReferenceHeight});
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+    float ndcX = screen.x / kReferenceWidth * 2.0f - 1.0f;
+    float ndcY = 1.0f - screen.y / kReferenceHeight * 2.0f;
+    Vec3 local(ndcX * tanHalf * aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z);
+    return transform().position() + transform().rotation() * local;
+}
+
+} // namespace platform
