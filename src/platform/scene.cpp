@@ -11,6 +11,9 @@ namespace platform {
 
 namespace {
 uint64_t gTransformStamp = 0;
+// Frame times are floats, so 50 frames of 0.02 s add up to a hair under 1 s; a call due at 1 s must still
+// fire on the 50th frame. A microsecond is far below any frame.
+constexpr double kDueTolerance = 1e-6;
 } // namespace
 
 // ---------------------------------------------------------------- handles
@@ -203,8 +206,13 @@ void GameObject::PropagateActive(bool nowActive) {
     for (auto& c : components_)
         comps.push_back(c.get());
     for (Component* c : comps) {
-        if (!c->enabled_ || !c->awoken_)
+        if (!c->awoken_)
             continue;
+        if (!c->enabled_) {
+            if (!nowActive)
+                scene_->StopRoutinesOf(c); // routines stop with the object, enabled or not
+            continue;
+        }
         if (nowActive)
             c->OnEnable();
         else
@@ -681,7 +689,7 @@ void Scene::RunFixedStep() {
 void Scene::RunDeferredCalls() {
     std::vector<Deferred*> due;
     for (auto& d : deferred_)
-        if (!d->cancelled && d->due <= time_.time + 1e-9)
+        if (!d->cancelled && d->due <= time_.time + kDueTolerance)
             due.push_back(d.get());
     std::sort(due.begin(), due.end(), [](const Deferred* a, const Deferred* b) {
         return a->due != b->due ? a->due < b->due : a->seq < b->seq;
@@ -711,7 +719,7 @@ void Scene::RunDeferredCalls() {
 void Scene::RunRoutines() {
     std::vector<Routine*> due;
     for (auto& r : routines_)
-        if (!r->stopped && r->due <= time_.time + 1e-9)
+        if (!r->stopped && r->due <= time_.time + kDueTolerance)
             due.push_back(r.get());
     std::sort(due.begin(), due.end(), [](const Routine* a, const Routine* b) {
         return a->due != b->due ? a->due < b->due : a->seq < b->seq;
@@ -780,10 +788,11 @@ void Scene::FlushDestroyed() {
             order_.erase(std::remove(order_.begin(), order_.end(), o), order_.end());
             buildPending_.erase(std::remove(buildPending_.begin(), buildPending_.end(), o),
                                 buildPending_.end());
-            Slot& slot = slots_[o->id().index];
+            uint32_t index = o->id().index;
+            Slot& slot = slots_[index];
             slot.object.reset();
             ++slot.generation;
-            freeSlots_.push_back(o->id().index);
+            freeSlots_.push_back(index);
         }
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return !r->handle; }),

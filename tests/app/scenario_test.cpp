@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/host.h"
+#include "app/scenario.h"
+#include "platform/store/key_value_store.h"
+
+namespace {
+
+TEST(ScenarioParser, MalformedLinesStopWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"wait 1\nfly 3\n", 2, "unknown command 'fly'"},
+        {"# comment\n\nwait\n", 3, "usage: wait SECONDS"},
+        {"wait abc\n", 1, "expects a number"},
+        {"wait -1\n", 1, "non-negative"},
+        {"frames 2.5\n", 1, "whole"},
+        {"stick 2 0\n", 1, "[-1, 1]"},
+        {"key Q down\n", 1, "unknown key"},
+        {"key W sideways\n", 1, "'down' or 'up'"},
+        {"press Bad-Name\n", 1, "not an entry point"},
+        {"dump everything\n", 1, "store, hud or state"},
+        {"drag 1 2 3 4\n", 1, "usage: drag"},
+        {"teleport 1 2 nan\n", 1, "expects a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            app::ParseScenario(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const app::ScenarioError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ":", 0), 0u);
+        }
+    }
+}
+
+TEST(ScenarioParser, AcceptsEveryVerb) {
+    auto cmds = app::ParseScenario("wait 0.5 # trailing comment\nframes 3\npress Attack\nhold StartEating\n"
+                                   "release StartEating\ncall ForceGainXP\nstick -1 0.5\nkey Back down\n"
+                                   "tap 640 360\ndrag 1 2 3 4 0.5\nteleport 1 2 3\ndump store\n");
+    ASSERT_EQ(cmds.size(), 12u);
+    EXPECT_EQ(cmds[0].verb, app::ScenarioCommand::Verb::Wait);
+    EXPECT_DOUBLE_EQ(cmds[0].args[0], 0.5);
+    EXPECT_EQ(cmds[7].word, "Back");
+    EXPECT_TRUE(cmds[7].down);
+    EXPECT_EQ(cmds[11].line, 12);
+}
+
+std::string RunHost(const std::string& script, uint64_t seed) {
+    platform::MemoryStore store;
+    app::HeadlessHost host(store, seed);
+    std::ostringstream out;
+    host.RunScenario(app::ParseScenario(script), out);
+    host.PrintSummary(out);
+    return out.str();
+}
+
+TEST(HeadlessHost, SameSeedAndScriptGiveIdenticalOutput) {
+    const std::string script = "wait 3\ndump state\nteleport 5 0 5\nwait 20\ndump state\ndump store\n";
+    std::string a = RunHost(script, 7);
+    std::string b = RunHost(script, 7);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("{\"state\":"), std::string::npos);
+    EXPECT_NE(a.find("{\"store\":"), std::string::npos);
+}
+
+TEST(HeadlessHost, RuntimeFailuresNameTheLine) {
+    platform::MemoryStore store;
+    app::HeadlessHost host(store, 1);
+    std::ostringstream out;
+    try {
+        host.RunScenario(app::ParseScenario("wait 0.1\ncall NoSuchEntry\n"), out);
+        ADD_FAILURE() << "no error";
+    } catch (const app::ScenarioError& e) {
+        EXPECT_EQ(e.line(), 2);
+    }
+}
+
+TEST(HeadlessHost, DumpStoreKeepsTypes) {
+    platform::MemoryStore store;
+    store.SetInt("0WolfLevel", 3);
+    store.SetFloat("0WolfPitch", 0.1f);
+    store.SetString("0SavedGameName", "Comet");
+    app::HeadlessHost host(store, 1);
+    std::ostringstream out;
+    host.RunScenario(app::ParseScenario("dump store\n"), out);
+    nlohmann::json j = nlohmann::json::parse(out.str());
+    EXPECT_TRUE(j["store"]["0WolfLevel"].is_number_integer());
+    EXPECT_TRUE(j["store"]["0WolfPitch"].is_number_float());
+    EXPECT_EQ(j["store"]["0WolfPitch"].dump(), "0.1");
+    EXPECT_EQ(j["store"]["0SavedGameName"], "Comet");
+}
+
+TEST(RunCommand, ReportsBadFilesClearly) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("wm_run_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ostringstream out, err;
+    app::RunOptions opts;
+    opts.savePath = (dir / "save.db").string();
+    opts.scriptPath = (dir / "missing.txt").string();
+    EXPECT_EQ(app::RunCommand(opts, out, err), 2);
+    EXPECT_NE(err.str().find("cannot read scenario file"), std::string::npos);
+
+    {
+        std::ofstream garbage(dir / "bad.db", std::ios::binary);
+        garbage << "this is not a save file at all, just some text that goes on for a while....";
+    }
+    opts.scriptPath.clear();
+    opts.savePath = (dir / "bad.db").string();
+    opts.seconds = 1;
+    err.str("");
+    EXPECT_EQ(app::RunCommand(opts, out, err), 1);
+    EXPECT_NE(err.str().find("bad.db"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+} // namespace

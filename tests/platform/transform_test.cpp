@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene.h"
+
+using namespace platform;
+
+namespace {
+
+void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct World {
+    Input input;
+    HostRecord host;
+    Scene scene{0, 1, input, host, nullptr};
+};
+
+TEST(Transform, ChildFollowsParentPoseAndScale) {
+    World w;
+    Transform& parent = w.scene.CreateObject("p").transform();
+    Transform& child = w.scene.CreateObject("c", &parent).transform();
+    child.SetLocalPosition({0, 0, 2});
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(math::Euler(0, 90, 0));
+    parent.SetLocalScale(Vec3(2.0f));
+    ExpectVec(child.position(), {14, 0, 0});
+    ExpectVec(child.forward(), {1, 0, 0});
+    ExpectVec(parent.InverseTransformPoint(child.position()), {0, 0, 2});
+}
+
+TEST(Transform, ReparentingKeepsWorldPoseUnlessAskedNotTo) {
+    World w;
+    Transform& a = w.scene.CreateObject("a").transform();
+    Transform& b = w.scene.CreateObject("b").transform();
+    Transform& item = w.scene.CreateObject("item").transform();
+    a.SetPosition({5, 0, 0});
+    item.SetPosition({1, 2, 3});
+    item.SetParent(&a);
+    ExpectVec(item.position(), {1, 2, 3});
+    ExpectVec(item.localPosition(), {-4, 2, 3});
+    item.SetParent(&b, false);
+    ExpectVec(item.position(), {-4, 2, 3});
+    // A cycle is refused.
+    b.SetParent(&item);
+    EXPECT_EQ(b.parent(), nullptr);
+    EXPECT_EQ(b.childCount(), 1);
+    EXPECT_EQ(a.childCount(), 0);
+}
+
+TEST(Transform, TranslateRotateAndLookAt) {
+    World w;
+    Transform& t = w.scene.CreateObject("t").transform();
+    t.Rotate(math::kUp, 90.0f);
+    t.Translate({0, 0, 1});
+    ExpectVec(t.position(), {1, 0, 0});
+    t.Translate({0, 0, 1}, Space::World);
+    ExpectVec(t.position(), {1, 0, 1});
+    t.LookAt({1, 0, -5});
+    ExpectVec(t.forward(), {0, 0, -1});
+    EXPECT_NEAR(t.eulerAngles().y, 180.0f, 1e-3f);
+}
+
+TEST(Transform, StampsReportWritesToAncestors) {
+    World w;
+    Transform& parent = w.scene.CreateObject("p").transform();
+    Transform& child = w.scene.CreateObject("c", &parent).transform();
+    uint64_t before = child.HierarchyStamp();
+    parent.SetPosition({1, 0, 0});
+    EXPECT_GT(child.HierarchyStamp(), before);
+    EXPECT_LT(child.stamp(), parent.stamp());
+}
+
+TEST(Transform, ActivityFollowsTheHierarchy) {
+    World w;
+    GameObject& p = w.scene.CreateObject("p");
+    GameObject& c = w.scene.CreateObject("c", &p.transform());
+    p.SetActive(false);
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_EQ(w.scene.Find("c"), nullptr);
+    EXPECT_EQ(w.scene.FindIncludingInactive("c"), &c);
+    c.transform().SetParent(nullptr);
+    EXPECT_TRUE(c.activeInHierarchy());
+}
+
+} // namespace
