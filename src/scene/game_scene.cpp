@@ -1,88 +1,115 @@
 #include "scene/game_scene.h"
 
-#include <cmath>
-#include <nlohmann/json.hpp>
-
-#include "platform/scene.h"
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
 
 namespace scene {
 
+namespace fs = std::filesystem;
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("WILDMANE_ASSETS"); env && *env)
+        return env;
+    return WM_ASSETS_DIR;
+}
+
 namespace {
 
-using platform::Vec3;
-
-// Until the game manager exists, scene 0 is a small living diorama that exercises the engine loop:
-// a horse trotting a circuit under the fixed step, grazing animals on deferred calls, a routine counting
-// laps, all deterministic under the scene's seed.
-class DemoHorse final : public platform::Component {
-public:
-    void Awake() override { gameObject().SetTag("Player"); }
-    void Start() override { StartRoutine("CountLaps", CountLaps()); }
-    void FixedUpdate() override {
-        angle_ += 0.4f * scene().time().fixedDeltaTime;
-        Vec3 p(20.0f * std::sin(angle_), 0.0f, 20.0f * std::cos(angle_));
-        transform().SetPosition(p);
-        transform().SetRotation(
-            platform::math::AngleAxis(angle_ * platform::math::kRad2Deg + 90.0f, platform::math::kUp));
-    }
-    platform::TimedRoutine CountLaps() {
-        int laps = 0;
-        for (;;) {
-            co_await platform::Wait(2.0f * platform::math::kPi / 0.4f);
-            ++laps;
-            scene().LogEvent("the horse finished lap " + std::to_string(laps));
-        }
-    }
-
-private:
-    float angle_ = 0.0f;
+// Shared by the scene build and every later spawn of a template.
+struct SceneData {
+    ComponentRegistry registry;
+    LayerTable layers;
+    std::deque<nlohmann::json> documents; // owns the JSON the template builders read; never moves
+    struct Template {
+        std::string name;
+        const nlohmann::json* root;
+        std::string file;
+        std::string pointer;
+    };
+    std::vector<Template> templates;
 };
 
-class DemoGrazer final : public platform::Component {
-public:
-    explicit DemoGrazer(int id) : id_(id) {}
-    void Start() override { ScheduleNext(); }
+void RegisterTemplates(platform::Scene& scene, const std::shared_ptr<SceneData>& data, const fs::path& dir) {
+    if (!fs::exists(dir))
+        return;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end()); // directory order is not stable across machines
 
-private:
-    void ScheduleNext() {
-        Invoke(
-            "Graze", [this] { Graze(); }, scene().random().Range(4.0f, 12.0f));
+    for (const fs::path& f : files) {
+        data->documents.push_back(LoadJsonFile(f.string()));
+        const nlohmann::json& doc = data->documents.back();
+        DataReader reader(doc, f.string());
+        std::string name = reader.String("name");
+        if (scene.HasTemplate(name))
+            reader.FailAt("name", "template '" + name + "' is defined twice");
+        DataReader root = reader.At("root");
+        std::string file = f.string();
+        const nlohmann::json* rootJson = &root.value();
+        std::string pointer = root.pointer();
+        data->templates.push_back({name, rootJson, file, pointer});
+        scene.RegisterTemplate(
+            name, [data, rootJson, file, pointer](platform::Scene& s) -> platform::GameObject& {
+                BuildContext ctx(s, data->registry, data->layers);
+                platform::GameObject& obj = ctx.BuildNode(DataReader(*rootJson, file, pointer), nullptr);
+                ctx.RunFixups();
+                return obj;
+            });
     }
-    void Graze() {
-        Vec3 step(scene().random().Range(-3.0f, 3.0f), 0.0f, scene().random().Range(-3.0f, 3.0f));
-        transform().Translate(step, platform::Space::World);
-        ++meals_;
-        scene().LogEvent("grazer " + std::to_string(id_) + " moved to graze (meal " + std::to_string(meals_) +
-                         ")");
-        ScheduleNext();
-    }
-    int id_;
-    int meals_ = 0;
-};
+}
 
-void BuildDemo(platform::Scene& s) {
-    platform::GameObject& horse = s.CreateObject("Horse");
-    horse.AddComponent<DemoHorse>();
-    for (int i = 0; i < 4; ++i) {
-        platform::GameObject& g = s.CreateObject("Grazer" + std::to_string(i));
-        g.SetTag("Enemy");
-        g.transform().SetPosition(Vec3(-30.0f + 15.0f * static_cast<float>(i), 0.0f, 35.0f));
-        g.AddComponent<DemoGrazer>(i);
+// Builds every template once into a scratch scene whose build never ends, so no hook runs: a bad field in
+// a template is reported when the game loads, not at its first spawn minutes later.
+void CheckTemplates(const std::shared_ptr<SceneData>& data) {
+    platform::Input input;
+    platform::HostRecord host;
+    platform::Scene scratch(0, 0, input, host, nullptr);
+    AddEngineSystems(scratch);
+    scratch.BeginBuild();
+    for (const auto& [name, rootJson, file, pointer] : data->templates) {
+        BuildContext ctx(scratch, data->registry, data->layers);
+        ctx.BuildNode(DataReader(*rootJson, file, pointer), nullptr);
+        ctx.RunFixups();
     }
-    s.AddDumpContributor("state", [&s](nlohmann::json& j) {
-        if (platform::GameObject* p = s.FindWithTag("Player")) {
-            Vec3 pos = p->transform().position();
-            j["position"] = {pos.x, pos.y, pos.z};
-            j["yaw"] = p->transform().eulerAngles().y;
-        }
-        j["animalsOut"] = s.FindObjectsWithTag("Enemy").size();
-    });
 }
 
 } // namespace
 
+void BuildSceneFromData(platform::Scene& scene, const std::string& assetsDir) {
+    fs::path root(assetsDir);
+    auto data = std::make_shared<SceneData>();
+    data->registry = BuildComponentRegistry();
+    nlohmann::json layersJson = LoadJsonFile((root / "layers.json").string());
+    data->layers.Load(DataReader(layersJson, (root / "layers.json").string()));
+
+    AddEngineSystems(scene);
+    RegisterTemplates(scene, data, root / "templates");
+    CheckTemplates(data);
+
+    BuildContext ctx(scene, data->registry, data->layers);
+    std::string worldFile = (root / "world" / "default.json").string();
+    nlohmann::json world = LoadJsonFile(worldFile);
+    DataReader worldReader(world, worldFile);
+    for (const DataReader& node : worldReader.Elements("objects"))
+        ctx.BuildNode(node, nullptr);
+
+    std::string hudFile = (root / "hud" / "layout.json").string();
+    if (fs::exists(hudFile)) {
+        nlohmann::json hud = LoadJsonFile(hudFile);
+        DataReader hudReader(hud, hudFile);
+        for (const DataReader& node : hudReader.Elements("widgets"))
+            ctx.BuildNode(node, nullptr);
+    }
+    ctx.RunFixups();
+}
+
 platform::SceneFactory GameSceneFactory() {
-    return [](platform::Scene& s, int /*index*/) { BuildDemo(s); };
+    return [](platform::Scene& s, int /*index*/) { BuildSceneFromData(s, AssetsDir()); };
 }
 
 } // namespace scene

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/scene.h"
+#include "scene/game_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data directory under /tmp with the given files.
+class DataDir {
+public:
+    DataDir() {
+        static int counter = 0;
+        root_ = fs::temp_directory_path() /
+                ("wm_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(root_ / "world");
+        fs::create_directories(root_ / "templates");
+        fs::create_directories(root_ / "hud");
+        Write("layers.json", R"({"Default": 0, "Ground": 8})");
+        Write("world/default.json", R"({"objects": []})");
+    }
+    ~DataDir() { fs::remove_all(root_); }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(root_ / rel) << text; }
+    std::string path() const { return root_.string(); }
+
+private:
+    fs::path root_;
+};
+
+struct World {
+    platform::Input input;
+    platform::HostRecord host;
+    platform::Scene scene{0, 1, input, host, nullptr};
+};
+
+TEST(SceneBuilder, BuildsNodesWithTransformsTagsLayersAndChildren) {
+    DataDir dir;
+    dir.Write("world/default.json", R"({"objects": [
+        {"name": "Rock", "tag": "Wall", "layer": "Ground", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "scale": 2, "children": [{"name": "Moss", "position": [0, 1, 0], "active": false}]}
+    ]})");
+    World w;
+    w.scene.BeginBuild();
+    scene::BuildSceneFromData(w.scene, dir.path());
+    w.scene.EndBuild();
+    platform::GameObject* rock = w.scene.Find("Rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->tag(), "Wall");
+    EXPECT_EQ(rock->layer(), 8);
+    EXPECT_NEAR(rock->transform().eulerAngles().y, 90.0f, 1e-3f);
+    platform::GameObject* moss = w.scene.FindIncludingInactive("Moss");
+    ASSERT_NE(moss, nullptr);
+    EXPECT_FALSE(moss->activeSelf());
+    platform::Vec3 p = moss->transform().position();
+    EXPECT_NEAR(p.y, 4.0f, 1e-4f); // 2 + 1 scaled by 2
+}
+
+TEST(SceneBuilder, TemplatesSpawnCopies) {
+    DataDir dir;
+    dir.Write(
+        "templates/grazer.json",
+        R"({"name": "Grazer", "root": {"name": "Grazer", "tag": "Enemy", "components": [{"type": "DemoGrazer"}]}})");
+    World w;
+    w.scene.BeginBuild();
+    scene::BuildSceneFromData(w.scene, dir.path());
+    w.scene.EndBuild();
+    EXPECT_EQ(w.scene.objectCount(), 0u); // checking templates leaves nothing behind
+    platform::GameObject* a = w.scene.Spawn("Grazer", platform::Vec3(5, 0, 5));
+    platform::GameObject* b = w.scene.Spawn("Grazer", platform::Vec3(-5, 0, 5));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(w.scene.FindObjectsWithTag("Enemy").size(), 2u);
+}
+
+TEST(SceneBuilder, RejectsBadFilesWithPathAndField) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;
+        const char* expected; // fragment of the message
+    };
+    const Case cases[] = {
+        {"invalid json", "world/default.json", "{\"objects\": [", "world/default.json: not valid JSON"},
+        {"missing name", "world/default.json", R"({"objects": [{"tag": "Wall"}]})",
+         "world/default.json: /objects/0/name: missing required field"},
+        {"wrong type", "world/default.json", R"({"objects": [{"name": "A", "position": [1, "x", 3]}]})",
+         "/objects/0/position/1: expected a number, found a string"},
+        {"unknown field", "world/default.json", R"({"objects": [{"name": "A", "postion": [1, 2, 3]}]})",
+         "/objects/0/postion: unknown field"},
+        {"unknown component", "world/default.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "/objects/0/components/0/type: unknown component type 'Nope'"},
+        {"unknown layer", "world/default.json", R"({"objects": [{"name": "A", "layer": "Sky"}]})",
+         "/objects/0/layer: unknown layer 'Sky'"},
+        {"layer out of range", "layers.json", R"({"Default": 0, "Ground": 40})", "layers.json: /Ground:"},
+        {"bad component field", "world/default.json",
+         R"({"objects": [{"name": "A", "components": [{"type": "DemoHorse", "radius": "big"}]}]})",
+         "/objects/0/components/0/radius: expected a number"},
+        {"duplicate id", "world/default.json",
+         R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})",
+         "/objects/1/id: id 'x' is used twice"},
+        {"bad template", "templates/t.json", R"({"name": "T", "root": {"name": "T", "scale": [1, 2]}})",
+         "templates/t.json: /root/scale: expected [x, y, z]"},
+        {"template without root", "templates/t.json", R"({"name": "T"})", "templates/t.json: /root: missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDir dir;
+        dir.Write(c.file, c.text);
+        World w;
+        try {
+            scene::BuildSceneFromData(w.scene, dir.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const scene::SceneDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SceneBuilder, MissingDirectoryIsReported) {
+    World w;
+    try {
+        scene::BuildSceneFromData(w.scene, "/nonexistent/wildmane/assets");
+        ADD_FAILURE() << "accepted";
+    } catch (const scene::SceneDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("layers.json: cannot open"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SceneBuilder, DefaultAssetsBuild) {
+    World w;
+    w.scene.BeginBuild();
+    EXPECT_NO_THROW(scene::BuildSceneFromData(w.scene, scene::AssetsDir()));
+    w.scene.EndBuild();
+    EXPECT_GT(w.scene.objectCount(), 0u);
+}
+
+} // namespace
