@@ -1,0 +1,286 @@
+#pragma once
+
+// The hub of the running game. One component on the game scene, published in `instance`; every other
+// component reaches the shared state through it. The declaration is laid out by field group; each group's
+// operations are defined in the .cpp of the subsystem that owns them:
+//   core/sim_manager.cpp        start-up, LateStartStuff, per-frame step, small queries
+//   core/vitals.cpp             vital statistics
+//   core/experience.cpp         experience, levels, herd ranks
+//   core/save_slots.cpp         save slots, naming the slot, reset
+//   core/switching.cpp          death, reset and switching the played horse
+//   progression/points.cpp      stat, skill and buff points
+//   ui/naming.cpp               naming and the on-screen keyboard
+//   wildlife/pools.cpp          animal pools and spawners
+//   ... one file per further group as it lands.
+// Operations whose group is not built yet do the least their own rules allow; ARCHITECTURE.md lists them.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/save_keys.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace platform {
+class Label;
+class Slider;
+class Sprite;
+class Button;
+class LayoutGrid;
+class FollowWidget;
+class FloatingText;
+class TweenAlpha;
+class TweenPosition;
+class TweenScale;
+class TweenColor;
+class AudioSource;
+class AudioClip;
+class Light;
+class Material;
+class SphereCollider;
+class Camera;
+} // namespace platform
+
+class PlayerController;
+class ChaseCamera;
+class MateDeathTimer;
+class QuestGiver;
+class RaceScript;
+class SkillButton;
+
+class SimManager : public platform::Component {
+public:
+    // ---- nested types ----
+    struct Ranks {
+        std::vector<std::string> rankNames; // per gender: 0 male, 1 female
+        std::array<bool, 2> isAvailable{true, true};
+    };
+    // One kind of wild animal and its pool.
+    struct Dinosaurs {
+        std::string dinoPrefab; // template name
+        int minToSpawn = 1;
+        int maxToSpawn = 1;
+        int amountToPool = 5;
+        int amountInPool = 0;
+        std::vector<platform::ObjectRef> pooledDinos;
+    };
+    struct DenColliders {
+        std::vector<platform::ObjectRef> colliders;
+    };
+    struct CustomAchievement {
+        platform::Ref<platform::Sprite> starSprite;
+        platform::Ref<platform::Sprite> backgroundSprite;
+        int experienceGain = 0;
+        bool isCompleted = false;
+    };
+    struct QuestIcons {
+        std::vector<platform::ObjectRef> icons;
+    };
+    struct RaceTrack {
+        int destinationIndex = 0;
+        std::vector<platform::ObjectRef> trackWaypoints;
+    };
+    struct PositionTracks {
+        std::vector<RaceTrack> positionsRacetracks;
+    };
+    struct BondActions {
+        std::string actionName;
+        std::string actionSpriteName;
+    };
+    enum class GraphicsQuality { low = 0, medium = 1, high = 2 };
+
+    static constexpr int kHerdSlots = 5;
+    static constexpr int kPackSlots = 6;
+
+    // ---- identity and slots ----
+    static SimManager* instance;
+    int savedGameIndex = 0;
+    int curPackIndex = 0;
+    std::array<int, kPackSlots> packIndexOrganization{0, 1, 2, 3, 4, 5};
+
+    // ---- played horse progression ----
+    int curExperience = 1;
+    int experienceToNextLevel = 1000;
+    int curLevel = 1;
+    int highestWolfLevel = 1;
+    std::vector<Ranks> possiblePackRanks;
+    std::array<int, 4> packRankLevels{0, 15, 30, 60};
+    std::array<int, kPackSlots> packRanks{};
+
+    // ---- played horse appearance ----
+    int playerGenderIndex = 0;
+    int playerTypeIndex = 0;
+    int playerManeTypeIndex = 0;
+    int colorIndex = 0;
+    int maneColorIndex = 0;
+    std::vector<std::string> alternateAdultColors; // texture names indexed by colour index
+    std::vector<platform::ObjectRef> colorLocks;
+    bool isSettingMane = false;
+    std::vector<platform::Color> selectDeselectColors;
+    std::vector<platform::Color> genderColors;
+
+    // ---- vital statistics ----
+    int maxHealth = 200;
+    int curHealth = 0;
+    float loseDelay = 10.0f;
+    float loseSpeed = 0.00002f;
+    float energyLoseSpeed = 0.00055f;
+    float gainSpeed = 0.0015f;
+    float healthAmount = 1.0f;
+    float hungerAmount = 0.5f;
+    float thirstAmount = 0.5f;
+    float energyAmount = 1.0f;
+    bool loseHealth = false, loseHunger = false, loseThirst = false, loseEnergy = false;
+    bool gainHealth = false, gainHunger = false, gainThirst = false, gainEnergy = false;
+    bool isRunning = false;
+
+    // ---- healing and special actions ----
+    bool isHealing = false;
+    float healCompletionAmount = 0.0f;
+    int statsPounceCount = 0;
+    int pounceAmount = 0;
+    int pounceMaxAmount = 3;
+    platform::ObjectRef curTarget;
+    platform::ObjectRef touchTarget;
+    float ability1DefenseBoost = 0.0f;
+
+    // ---- herd ----
+    std::vector<std::string> mateTemplates; // herd-member template names; the first is spawned
+    std::array<platform::ObjectRef, kHerdSlots> mateAnimals{};
+    std::array<int, kHerdSlots> mateunlockLevels{5, 15, 25, 40, 60};
+    std::array<int, kHerdSlots> mateCurExperience{1, 1, 1, 1, 1};
+    std::array<int, kHerdSlots> mateExperienceToNextLevel{1000, 1000, 1000, 1000, 1000};
+    std::array<int, kHerdSlots> mateCurrentLevel{1, 1, 1, 1, 1};
+    std::array<int, kHerdSlots> mateMaxHealth{200, 200, 200, 200, 200};
+    std::array<int, kHerdSlots> mateCurrentHealth{200, 200, 200, 200, 200};
+    std::array<bool, kHerdSlots> mateIsFollowing{true, true, true, true, true};
+    std::array<bool, kHerdSlots> mateAliveStatus{true, true, true, true, true};
+    std::array<platform::Ref<MateDeathTimer>, kHerdSlots> mateDeathTimers{};
+    std::array<std::string, kHerdSlots> mateMaterials{};
+    std::array<std::string, kHerdSlots> mateManeMaterials{};
+    bool canDoMateAction = true;
+    bool canPackHowl = true;
+    bool canPackSleep = true;
+    std::array<std::string, kPackSlots> animalNames{};
+    std::vector<std::string> randomNameList;
+
+    // ---- bonding ----
+    int currentBondIndex = 0;
+    int bondCompletion = 0;
+    int bondActionIndex = 0;
+    bool isBonding = false;
+    std::vector<BondActions> possibleBondActions;
+    platform::ObjectRef curBondTarget;
+
+    // ---- points and buffs ----
+    int availableStatPoints = 0;
+    int availableSkillPoints = 0;
+    int availableBuffPoints = 0;
+    std::array<int, kPackSlots> stat_1_EffectIncreaseAmount{};
+    std::array<int, kPackSlots> stat_2_EffectIncreaseAmount{};
+    std::array<int, kPackSlots> stat_3_EffectIncreaseAmount{};
+    std::array<int, kPackSlots> stat_4_EffectIncreaseAmount{};
+    int skillLevel1 = 0, skillLevel2 = 0, skillLevel3 = 0;
+    int buffEffectIncreaseAmount = 0;
+    int buffDurationTime = 15;
+    int buffDurationIncreaseAmount = 0;
+    int selectedHowlBuffIndex = 0;
+    int selectedGrowlBuffIndex = 0;
+    bool howlBuffSelected = false, growlBuffSelected = false;
+    bool howlBuffIsActive = false, growlBuffIsActive = false;
+
+    // ---- homes ----
+    std::vector<platform::ObjectRef> denCenterTransforms;
+    int curDenIndex = 0;
+    int tempDenIndex = 0;
+    bool denIsDiscovered = false;
+    bool isInDen = false;
+
+    // ---- treats ----
+    std::vector<std::string> treatTemplates;
+    std::array<int, 3> treatCounts{0, 0, 0};
+    int totalTreatsFed = 0;
+    bool canSpawnTreat = true;
+
+    // ---- fossils, chests, facts, achievements ----
+    std::vector<std::string> collectibleTemplates;
+    std::vector<platform::ObjectRef> fossilSpawnPoints;
+    std::array<bool, 12> chestsFound{};
+    std::array<std::string, 12> animalFacts{};
+    std::vector<CustomAchievement> gameAchievements;
+
+    // ---- wild-animal pool ----
+    platform::ObjectRef dinoPoolHolder;
+    std::vector<Dinosaurs> forestAnimalList;
+    std::vector<Dinosaurs> crocodileList;
+    Dinosaurs barnAnimal;
+    platform::ObjectRef enemySpawnPointHolder;
+    std::vector<platform::ObjectRef> allEnemiesList;
+    bool spawningComplete = false;
+    platform::Ref<platform::SphereCollider> enemySpawnCollider;
+
+    // ---- quests and races ----
+    std::vector<platform::ObjectRef> possibleMissionSpots;
+    std::vector<platform::ObjectRef> worldMissionSpots;
+    std::vector<platform::Ref<QuestGiver>> allQuestGivers;
+    platform::Ref<QuestGiver> curQuestGiver;
+    bool isCollecting = false;
+    float collectCompletionAmount = 0.0f;
+    platform::ObjectRef curCollectObject;
+    std::vector<QuestIcons> allQuestIcons;
+    std::vector<PositionTracks> allRaceTracks;
+    RaceTrack curRaceTrack;
+    int curCheckpoint = 0;
+    platform::Ref<RaceScript> curRaceOpponent;
+
+    // ---- weather and world ----
+    bool isRaining = false, isDaytime = false, isFlooded = false;
+    platform::ObjectRef waterPlane;
+    std::string tornadoTemplate;
+    platform::Ref<platform::Light> gameDirLight;
+    std::vector<platform::ObjectRef> removableFlora;
+    platform::Ref<platform::SphereCollider> faunaMoveCollider;
+    uint32_t newMask = 0; // ray-cast layer mask for ground probes
+
+    // ---- settings ----
+    int volumeLevel = 10;
+    bool isBloodOn = false;
+    bool initSet = true;
+    GraphicsQuality curGraphicsSettings = GraphicsQuality::medium;
+    platform::Ref<platform::Camera> mainCamera;
+
+    // ---- instructions ----
+    std::vector<platform::ObjectRef> instructionsPanels;
+    int instructionIndex = 0;
+
+    // ---- HUD widgets (bound from the HUD layout by field name in Awake) ----
+    platform::Ref<platform::Slider> healthSlider, hungerSlider, thirstSlider, energySlider, experienceSlider,
+        healingSlider, collectSlider;
+    std::array<platform::Ref<platform::Slider>, kHerdSlots> mateHealthSlider{};
+    platform::Ref<platform::Label> experienceLabel, announcementLabel, experienceGainLabel;
+    platform::Ref<platform::TweenAlpha> announcementAlphaTween, experienceGainAlphaTween;
+    platform::Ref<platform::TweenPosition> announcementPositionTween, experienceGainPositionTween;
+    platform::Ref<platform::AudioSource> twoDimensionAudioSource;
+    platform::Ref<ChaseCamera> playerCameraScript;
+    platform::Ref<PlayerController> curPlayer;
+
+    // ---- lifecycle ----
+    SimManager();
+    ~SimManager() override;
+    void Awake() override;  // start-up
+    void Update() override; // per-frame step
+    void FixedUpdate() override;
+    void OnDisable() override;
+
+    // ---- small queries (core/sim_manager.cpp) ----
+    int GetPlayerLevel();
+    bool PlayerIsBaby() const;
+    std::string GetPlayerName() const;
+    void InitializeMissionSpots();
+    void LateStartStuff();
+
+    // The keys of the current slot and played horse.
+    SaveKeys Keys() const { return SaveKeys(savedGameIndex, curPackIndex); }
+    platform::KeyValueStore& store() { return scene().store(); }
+};
