@@ -32,24 +32,27 @@ struct SceneData {
     std::vector<Template> templates;
 };
 
-void RegisterTemplates(platform::Scene& scene, const std::shared_ptr<SceneData>& data, const fs::path& dir) {
+std::vector<std::string> JsonFilesIn(const fs::path& dir) {
+    std::vector<std::string> files;
     if (!fs::exists(dir))
-        return;
-    std::vector<fs::path> files;
+        return files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file() && e.path().extension() == ".json")
-            files.push_back(e.path());
+            files.push_back(e.path().string());
     std::sort(files.begin(), files.end()); // directory order is not stable across machines
+    return files;
+}
 
-    for (const fs::path& f : files) {
-        data->documents.push_back(LoadJsonFile(f.string()));
+void RegisterTemplates(platform::Scene& scene, const std::shared_ptr<SceneData>& data, const fs::path& dir) {
+    for (const std::string& f : JsonFilesIn(dir)) {
+        data->documents.push_back(LoadJsonFile(f));
         const nlohmann::json& doc = data->documents.back();
-        DataReader reader(doc, f.string());
+        DataReader reader(doc, f);
         std::string name = reader.String("name");
         if (scene.HasTemplate(name))
             reader.FailAt("name", "template '" + name + "' is defined twice");
         DataReader root = reader.At("root");
-        std::string file = f.string();
+        std::string file = f;
         const nlohmann::json* rootJson = &root.value();
         std::string pointer = root.pointer();
         data->templates.push_back({name, rootJson, file, pointer});
@@ -91,18 +94,18 @@ void BuildSceneFromData(platform::Scene& scene, const std::string& assetsDir) {
     RegisterTemplates(scene, data, root / "templates");
     CheckTemplates(data);
 
+    // The world and the HUD may be split over several files (one per subsystem); they load in name order.
     BuildContext ctx(scene, data->registry, data->layers);
-    std::string worldFile = (root / "world" / "default.json").string();
-    nlohmann::json world = LoadJsonFile(worldFile);
-    DataReader worldReader(world, worldFile);
-    for (const DataReader& node : worldReader.Elements("objects"))
-        ctx.BuildNode(node, nullptr);
-
-    std::string hudFile = (root / "hud" / "layout.json").string();
-    if (fs::exists(hudFile)) {
-        nlohmann::json hud = LoadJsonFile(hudFile);
-        DataReader hudReader(hud, hudFile);
-        for (const DataReader& node : hudReader.Elements("widgets"))
+    for (const std::string& file : JsonFilesIn(root / "world")) {
+        nlohmann::json doc = LoadJsonFile(file);
+        DataReader reader(doc, file);
+        for (const DataReader& node : reader.Elements("objects"))
+            ctx.BuildNode(node, nullptr);
+    }
+    for (const std::string& file : JsonFilesIn(root / "hud")) {
+        nlohmann::json doc = LoadJsonFile(file);
+        DataReader reader(doc, file);
+        for (const DataReader& node : reader.Elements("widgets"))
             ctx.BuildNode(node, nullptr);
     }
     ctx.RunFixups();

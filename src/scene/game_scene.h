@@ -16,7 +16,8 @@ ComponentRegistry BuildComponentRegistry();
 // The engine services every game scene has (physics, HUD, tweens, ...), added in stepping order.
 void AddEngineSystems(platform::Scene& scene);
 
-// Builds a scene from a data directory: layers.json, templates/*.json, world/default.json, hud/layout.json.
+// Builds a scene from a data directory: layers.json, templates/*.json, world/*.json and hud/*.json (each
+// folder in file-name order, so subsystems can keep their content in files of their own).
 // Throws SceneDataError naming the file and field of the first problem.
 void BuildSceneFromData(platform::Scene& scene, const std::string& assetsDir);
 

@@ -1,0 +1,3 @@
+#include "scene/component_registrations.h"
+
+void RegisterPlayerComponents(scene::ComponentRegistry& /*registry*/) {}
