@@ -280,6 +280,63 @@ public:
     void InitializeMissionSpots();
     void LateStartStuff();
 
+    // ---- vital statistics (core/vitals.cpp) ----
+    void CalculateMaxHealth();
+    void UpdateHealthSliders();
+
+    // ---- experience, levels, herd ranks (core/experience.cpp) ----
+    static int ExperienceForLevel(int level);     // the played horse's curve
+    static int MateExperienceForLevel(int level); // a herd member's curve
+    void GainExperience(int expGain, const std::string& textToAdd);
+    void UpdateExperienceDisplay();
+    void UpdateStatsPanel();
+    int CheckHighestWolfLevel();
+    void RefreshRanks();
+
+    // ---- stat, skill and buff points (progression/points.cpp) ----
+    void RestoreStatPoints();
+    void RestoreSkillPoints();
+    void RestoreBuffPoints();
+
+    // ---- save slots (core/save_slots.cpp) ----
+    void LoadSave1();
+    void LoadSave2();
+    void LoadSave3();
+    void LoadSave4();
+    void LoadSave5();
+    void SetSaveName(const std::string& nameToSet);
+    void UpdateSavedGameNames();
+    void PromptForReset();
+    void CancelReset();
+    void ResetData();
+
+    // ---- naming (ui/naming.cpp) ----
+    void SetNewName(const std::string& newName, int indexToSet);
+    void SetRandomName(int indexToSet);
+    void RestoreNames();
+    void UpdateNames();
+    void EditPlayerName();
+
+    // ---- animal pools and spawners (wildlife/pools.cpp) ----
+    platform::TimedRoutine SpawnEnemyPool();
+
+    // ---- operations of groups not built yet (core/pending_operations.cpp): each does the least its
+    // rules allow; whoever builds one moves it to its own file ----
+    void SetDualJoysticks();
+    void SetSingleJoysticks();
+    void TurnBloodOn();
+    void SetQualityLow();
+    void SetQualityHigh();
+    void StartInstructions();
+    void ShowCustomizationPanel();
+    void RefreshMateInfo();
+    void ChangeWeather();
+    platform::TimedRoutine SpawnFossils();
+    platform::TimedRoutine InitializeAchievements();
+    void ShowNightVisionButton();
+    void HideNightVisionButton();
+    void ToggleHUDPanel();
+
     // The keys of the current slot and played horse.
     SaveKeys Keys() const { return SaveKeys(savedGameIndex, curPackIndex); }
     platform::KeyValueStore& store() { return scene().store(); }
