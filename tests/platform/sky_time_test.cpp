@@ -82,28 +82,35 @@ TEST(Sky, DayLengthChangesMidRunKeepCrossingsExact) {
 TEST(Sky, SubscribersMayComeAndGoDuringEvents) {
     World w(17.9f);
     ASSERT_TRUE(w.sky.SetDayLengthMinutes(0.3f));
-    std::vector<std::string> log;
-    SkyToken once;
-    SkyToken later;
-    once = w.sky.Subscribe(SunEvent::Sunset, [&] {
-        log.push_back("once");
-        EXPECT_TRUE(w.sky.Unsubscribe(once));
-        EXPECT_TRUE(w.sky.Unsubscribe(later)); // still pending in this very dispatch: it must not run
-        w.sky.Subscribe(SunEvent::Sunset, [&] { log.push_back("added"); }); // hears the next one
+    // One pointer-sized capture keeps the callback inside its std::function, where moving the list
+    // would pull it out from under itself.
+    struct Shared {
+        Sky& sky;
+        std::vector<std::string> log;
+        SkyToken once;
+        SkyToken later;
+    } shared{w.sky, {}, {}, {}};
+    shared.once = w.sky.Subscribe(SunEvent::Sunset, [&s = shared] {
+        s.sky.Subscribe(SunEvent::Sunset, [&s] { s.log.push_back("added"); }); // hears the next one
+        for (int i = 0; i < 16; ++i)
+            s.sky.Subscribe(SunEvent::Sunrise, [] {});
+        s.log.push_back("once");
+        EXPECT_TRUE(s.sky.Unsubscribe(s.once));
+        EXPECT_TRUE(s.sky.Unsubscribe(s.later)); // still pending in this very dispatch: it must not run
     });
-    later = w.sky.Subscribe(SunEvent::Sunset, [&] { log.push_back("later"); });
-    SkyToken dawn = w.sky.Subscribe(SunEvent::Sunrise, [&] { log.push_back("dawn"); });
+    shared.later = w.sky.Subscribe(SunEvent::Sunset, [&s = shared] { s.log.push_back("later"); });
+    SkyToken dawn = w.sky.Subscribe(SunEvent::Sunrise, [&s = shared] { s.log.push_back("dawn"); });
     EXPECT_EQ(w.sky.subscriberCount(), 3u);
 
     w.Run(20); // past the first sunset
-    EXPECT_EQ(log, (std::vector<std::string>{"once"}));
-    EXPECT_EQ(w.sky.subscriberCount(), 2u);
+    EXPECT_EQ(shared.log, (std::vector<std::string>{"once"}));
+    EXPECT_EQ(w.sky.subscriberCount(), 18u);
 
     EXPECT_TRUE(w.sky.Unsubscribe(dawn));
     EXPECT_FALSE(w.sky.Unsubscribe(dawn));
     EXPECT_FALSE(w.sky.Unsubscribe(SkyToken{}));
     w.Run(900); // a whole day later: one more sunrise, no longer heard, and one more sunset
-    EXPECT_EQ(log, (std::vector<std::string>{"once", "added"}));
+    EXPECT_EQ(shared.log, (std::vector<std::string>{"once", "added"}));
     EXPECT_FALSE(w.sky.Subscribe(SunEvent::Sunrise, nullptr)) << "an empty callback subscribes nothing";
 }
 
