@@ -549,8 +549,10 @@ void Scene::RunCreationHooks(GameObject& object) {
     if (object.awoken_)
         return;
     object.awoken_ = true;
-    // Index loop: a creation hook may add components to its own object.
-    for (size_t i = 0; i < object.components_.size(); ++i) {
+    // Components a hook adds from here on get their own hooks at once (Attach), so each pass covers only
+    // the ones the build made.
+    const size_t built = object.components_.size();
+    for (size_t i = 0; i < built; ++i) {
         Component* c = object.components_[i].get();
         if (c->awoken_)
             continue;
@@ -559,7 +561,7 @@ void Scene::RunCreationHooks(GameObject& object) {
     }
     if (!object.activeInHierarchy() || object.destroyRequested_)
         return;
-    for (size_t i = 0; i < object.components_.size(); ++i) {
+    for (size_t i = 0; i < built; ++i) {
         Component* c = object.components_[i].get();
         if (c->enabled_ && object.activeInHierarchy())
             c->OnEnable();
