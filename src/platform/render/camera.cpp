@@ -59,4 +59,8 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
     return transform().position() + transform().rotation() * local;
 }
 
+Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
+    return ScreenToWorldPoint({viewport.x * kReferenceWidth, viewport.y * kReferenceHeight, viewport.z});
+}
+
 } // namespace platform

@@ -27,6 +27,7 @@ public:
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     Vec3 WorldToViewportPoint(const Vec3& world) const;
     Vec3 ScreenToWorldPoint(const Vec3& screen) const; // z is the distance in front of the camera
+    Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
     Ray ScreenPointToRay(const Vec2& screen) const;
     Ray ViewportPointToRay(const Vec2& viewport) const;
     float aspect() const { return kReferenceWidth / kReferenceHeight; }
