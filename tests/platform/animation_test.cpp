@@ -147,6 +147,16 @@ TEST_F(AnimationTest, QueuedClipsStartExactlyWhenTheCurrentOnceClipEnds) {
     EXPECT_NEAR(starts[1].second, 0.9, 1e-4);
     EXPECT_EQ(anim.current(), &S("restLoop"));
     EXPECT_EQ(anim.queuedCount(), 0u);
+
+    // Going back to a finished clip while it is held for its fade-out starts it over.
+    anim.Play("lie");
+    anim.CrossFadeQueued("rest", 0.2f);
+    Run(3, 0.2f); // lie ended at 0.5 and holds while rest fades in
+    ASSERT_TRUE(S("lie").fadingOut());
+    anim.CrossFade("lie", 0.1f);
+    Run(1);
+    EXPECT_TRUE(anim.IsPlaying("lie"));
+    EXPECT_NEAR(S("lie").time, kFrame, kEps);
 }
 
 TEST_F(AnimationTest, QueuedClipWaitsForTheEndOfALoopCycleOrStartsAtOnceWhenNothingPlays) {

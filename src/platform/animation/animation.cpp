@@ -37,9 +37,10 @@ const char* WrapName(WrapMode w) {
     return "?";
 }
 
-// Puts a clip that is about to start back at its beginning if it has run to its end.
+// Puts a clip that is about to start back at its beginning if it has run to its end. One held at its end
+// only while it fades out has finished too.
 void Begin(AnimationState& s, bool restartEvenIfEnabled) {
-    if (Clamped(s.wrapMode) && s.atEnd() && (!s.enabled || restartEvenIfEnabled))
+    if (Clamped(s.wrapMode) && s.atEnd() && (!s.enabled || restartEvenIfEnabled || s.fadingOut()))
         s.time = s.speed < 0.0f ? s.length() : 0.0f;
     s.enabled = true;
 }
