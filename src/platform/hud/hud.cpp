@@ -53,8 +53,9 @@ bool Shown(const Button& b) {
 Hud::Hud(Scene& scene) : scene_(scene) {
     scene_.SetButtonDriver(this);
     scene_.AddDumpContributor("hud", [this](nlohmann::json& out) {
-        for (auto& [name, value] : DumpContent().items())
-            out[name] = value;
+        nlohmann::json content = DumpContent(); // items() only borrows it
+        for (auto& [name, value] : content.items())
+            out[name] = std::move(value);
     });
     // A HUD built before this system existed registered nowhere; adopt it in scene order.
     for (GameObject* o : scene_.objects())

@@ -7,8 +7,8 @@
 //  - HUD tweens keep pace with real time and ignore the time scale, unless ignoreTimeScale is false.
 //  - A tween played during a frame takes its first step in the next one, so its duration counts from the
 //    moment it was played.
-//  - The delay is waited each time a stopped tween is played, and again after ResetToBeginning. Time
-//    left over from the frame that ends the delay goes into the run.
+//  - The delay is waited each time a stopped tween is played, and again after ResetToBeginning; the
+//    value is left alone meanwhile. Time left over from the frame that ends the delay goes into the run.
 //  - Progress within 1e-5 of an end counts as reached, so 0.1 s stepped at 0.02 s ends on the fifth step.
 //  - A zero (or invalid) duration jumps to the end at the first step and finishes, whatever the style.
 //  - Only Once finishes (the onFinished callback, after the final value is applied); Loop and PingPong
