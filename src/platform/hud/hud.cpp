@@ -282,6 +282,13 @@ void Hud::RouteTouches() {
     for (const Touch& t : touches) {
         switch (t.phase) {
         case TouchPhase::Began: {
+            // A finger id reused without an end seen for it: the old press is over.
+            if (auto stale = captureOf(t.fingerId); stale != captures_.end()) {
+                Ref<Button> old = stale->button;
+                captures_.erase(stale);
+                if (Button* ob = old.Get())
+                    ob->Release(ob->lastTouchPosition(), false);
+            }
             Button* b = ButtonAt(t.position);
             Ref<Button> ref(b);
             if (b && b->Press(t.position) && ref)

@@ -5,8 +5,9 @@
 // before the HUD is built; widgets made earlier are picked up too).
 //
 // Draw order, which decides what is on top: root widgets (those with no widget above them) in the order
-// they were created, each followed by its subtree depth first in child order. Later is on top. A hidden
-// object hides its whole subtree, so a shown button inside a hidden panel is never hit or pressed.
+// their Widget components were created, each followed by its subtree depth first in child order. Later is on
+// top. A hidden object hides its whole subtree, so a shown button inside a hidden panel is never hit or
+// pressed.
 //
 // Touch routing runs in the Advance phase, after this frame's Update hooks, from this frame's touches in
 // finger order:
@@ -14,7 +15,8 @@
 //  - while it moves, the button gets drag notifications with the movement;
 //  - when it ends, the button is released, and clicked if the touch is still over it and it can still be
 //    pressed; a cancelled touch never clicks;
-//  - a pressed button that is hidden or destroyed meanwhile is released at once, without a click.
+//  - a pressed button that is hidden or being destroyed is released at the start of the next Advance,
+//    without a click (one already freed by then is simply forgotten).
 // Hover follows every touch that is down: the pressable button under it is hovered.
 // Then HUD tweens and floating texts are stepped, and follow widgets are placed in PostLate.
 
