@@ -1,6 +1,8 @@
 // Operations of groups that are not built yet. Each does the least its own rules allow, so start-up can call
 // it where the real one will be called; whoever builds a group moves its operations out of this file.
 #include "core/sim_manager.h"
+#include "platform/store/key_value_store.h"
+#include "player/player_controller.h"
 
 // Settings: with no settings panel yet, the scene's defaults stay.
 void SimManager::SetDualJoysticks() {}
@@ -39,21 +41,6 @@ void SimManager::HideNightVisionButton() {}
 // Groups owned by issues in progress; their owners replace these.
 void SimManager::CalculateMaxHealth() {}
 void SimManager::UpdateHealthSliders() {}
-int SimManager::ExperienceForLevel(int /*level*/) {
-    return 1000;
-}
-int SimManager::MateExperienceForLevel(int /*level*/) {
-    return 1000;
-}
-void SimManager::GainExperience(int, const std::string&) {}
-void SimManager::UpdateExperienceDisplay() {}
-void SimManager::UpdateStatsPanel() {}
-int SimManager::CheckHighestWolfLevel() {
-    return highestWolfLevel;
-}
-void SimManager::RefreshRanks() {}
-void SimManager::RestoreStatPoints() {}
-void SimManager::RestoreSkillPoints() {}
 void SimManager::RestoreBuffPoints() {}
 void SimManager::LoadSave1() {}
 void SimManager::LoadSave2() {}
@@ -73,3 +60,49 @@ void SimManager::EditPlayerName() {}
 platform::TimedRoutine SimManager::SpawnEnemyPool() {
     co_return;
 }
+
+// Called by experience, levels and points; their owners (vitals, herd progression, achievements, buffs,
+// panels, settings, the player's horse) replace these.
+void SimManager::MaxOutStats() {
+    healthAmount = hungerAmount = thirstAmount = energyAmount = 1.0f;
+}
+// The member's level and requirement only, so its bar never overfills; health, growing up, combat and
+// points come with the herd's progression.
+void SimManager::MateGainLevel(int mateIndex) {
+    if (mateIndex < 0 || mateIndex >= kHerdSlots)
+        return;
+    const size_t k = static_cast<size_t>(mateIndex);
+    mateCurExperience[k] -= mateExperienceToNextLevel[k];
+    mateCurrentLevel[k] += 1;
+    mateExperienceToNextLevel[k] = MateExperienceForLevel(mateCurrentLevel[k]);
+    const int record = packIndexOrganization[k + 1];
+    if (record >= 0 && record < kPackSlots)
+        store().SetInt(Keys().Member(record, SaveKeys::kWolfLevel), mateCurrentLevel[k]);
+}
+void SimManager::CheckAchievement(int achieveIndex) {
+    if (achieveIndex >= 0 && achieveIndex < static_cast<int>(gameAchievements.size()) &&
+        !gameAchievements[static_cast<size_t>(achieveIndex)].isCompleted)
+        AchievementCompleted(achieveIndex);
+}
+// Pays once per slot and marks it; the achievement page's drawing comes with the achievements.
+void SimManager::AchievementCompleted(int achieveIndex) {
+    if (achieveIndex < 0 || achieveIndex >= static_cast<int>(gameAchievements.size()))
+        return;
+    CustomAchievement& achievement = gameAchievements[static_cast<size_t>(achieveIndex)];
+    const std::string key = Keys().SlotIndexed(SaveKeys::kAchievement, achieveIndex);
+    if (!store().HasKey(key)) {
+        GainExperience(achievement.experienceGain, " Achievement Earned!");
+        store().SetInt(key, 1);
+    }
+    achievement.isCompleted = true;
+}
+void SimManager::UnlockHowlsAndGrowls() {}
+void SimManager::ShowSharePopup(const std::string&, const std::string&) {}
+void SimManager::DeactivateAllPanels() {}
+void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
+    if (platform::AudioSource* source = twoDimensionAudioSource.Get())
+        source->PlayOneShot(clipToPlay);
+}
+void PlayerController::LeveledUp() {}
+void PlayerController::UpdateStatBoosters(int, int, int, int) {}
+void PlayerController::SetAbilityLevels(int, int, int) {}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/save_keys.h"
+#include "platform/audio/audio.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -107,6 +108,13 @@ public:
     std::vector<Ranks> possiblePackRanks;
     std::array<int, 4> packRankLevels{0, 15, 30, 60};
     std::array<int, kPackSlots> packRanks{};
+    // A gain that arrives while a level-up is under way (an achievement the level-up completes) waits here
+    // and is paid once the level-up is over, so one gain never raises two levels.
+    bool isGainingLevel = false;
+    std::vector<std::pair<int, std::string>> deferredExperienceGains;
+    platform::AudioClip levelUPSound;
+    platform::Ref<platform::Label> stats_levelLabel, stats_healthLabel, stats_experienceLabel,
+        stats_attackLabel, stats_critLabel, stats_dodgeLabel, stats_defenseLabel, stats_speedLabel;
 
     // ---- played horse appearance ----
     int playerGenderIndex = 0;
@@ -189,6 +197,18 @@ public:
     int selectedGrowlBuffIndex = 0;
     bool howlBuffSelected = false, growlBuffSelected = false;
     bool howlBuffIsActive = false, growlBuffIsActive = false;
+    platform::Ref<platform::Label> statPointsAvailable, skillPointsAvailableLabel, buff_PointsAvailable;
+    // Pip rows: the sprites of a row in order, a pip lit below the level.
+    std::vector<platform::Ref<platform::Sprite>> stat_1_IncreaseSprites, stat_2_IncreaseSprites,
+        stat_3_IncreaseSprites, stat_4_IncreaseSprites;
+    std::vector<platform::Ref<platform::Sprite>> skill_1_LevelSprites, skill_2_LevelSprites,
+        skill_3_LevelSprites;
+    platform::Ref<platform::Label> stat_1_effectAmountLabel, stat_2_effectAmountLabel,
+        stat_3_effectAmountLabel, stat_4_effectAmountLabel;
+    platform::ObjectRef skillButton1, skillButton2, skillButton3;
+    platform::Ref<platform::LayoutGrid> skillGrid;
+    platform::ObjectRef skillPanel;
+    platform::Ref<platform::SphereCollider> ability1Level3Collider;
 
     // ---- homes ----
     std::vector<platform::ObjectRef> denCenterTransforms;
@@ -292,11 +312,46 @@ public:
     void UpdateStatsPanel();
     int CheckHighestWolfLevel();
     void RefreshRanks();
+    void GainLevel();
+    static std::string GetCommaString(int intAmount);
+    void ShowExperienceGain(const std::string& announceText, const std::string& secondaryText);
+    void MakeAnnouncement(const std::string& announceText);
+    void ForceGainXP();
 
     // ---- stat, skill and buff points (progression/points.cpp) ----
     void RestoreStatPoints();
     void RestoreSkillPoints();
     void RestoreBuffPoints();
+    // newLevel is the level the level-up reached, captured before anything it triggers can run.
+    void HandleIncreasingPoints(int newLevel);
+    // A negative index is the played horse; herd slot k (0..4) adds to the store only.
+    void AddStatPoint(int tempPackIndex);
+    void AddSkillPoint(int tempPackIndex);
+    void AddBuffPoint(int tempPackIndex);
+    void IncreaseStat1();
+    void IncreaseStat2();
+    void IncreaseStat3();
+    void IncreaseStat4();
+    void IncreaseSkill1();
+    void IncreaseSkill2();
+    void IncreaseSkill3();
+    void SubtractStatPoint();
+    void SubtractSkillPoint();
+    void UpdateStat1Upgrades();
+    void UpdateStat2Upgrades();
+    void UpdateStat3Upgrades();
+    void UpdateStat4Upgrades();
+    void UpdateSkill1Upgrades();
+    void UpdateSkill2Upgrades();
+    void UpdateSkill3Upgrades();
+    void ShowSkillPanel();
+    // Stat n (1..4) and skill n (1..3) by number; out-of-range numbers do nothing.
+    void IncreaseStat(int statNumber);
+    void IncreaseSkill(int skillNumber);
+    void UpdateStatUpgrades(int statNumber);
+    void UpdateSkillUpgrades(int skillNumber);
+    std::array<int, kPackSlots>* StatLevels(int statNumber);
+    int* SkillLevel(int skillNumber);
 
     // ---- save slots (core/save_slots.cpp) ----
     void LoadSave1();
@@ -336,6 +391,17 @@ public:
     void ShowNightVisionButton();
     void HideNightVisionButton();
     void ToggleHUDPanel();
+    // Called by experience and points, owned by the vitals, herd, achievements, buffs, panels and settings
+    // groups.
+    void MaxOutStats();
+    void MateGainLevel(int mateIndex);
+    void CheckAchievement(int achieveIndex);
+    void AchievementCompleted(int achieveIndex);
+    void UnlockHowlsAndGrowls();
+    void ShowSharePopup(const std::string& newShareTitle, const std::string& newShareDescription);
+    void DeactivateAllPanels();
+    void Play2DAudio(const platform::AudioClip& clipToPlay);
+    platform::AudioClip uiClickSound;
 
     // The keys of the current slot and played horse.
     SaveKeys Keys() const { return SaveKeys(savedGameIndex, curPackIndex); }
