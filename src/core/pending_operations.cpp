@@ -1,6 +1,9 @@
 // Operations of groups that are not built yet. Each does the least its own rules allow, so start-up can call
 // it where the real one will be called; whoever builds a group moves its operations out of this file.
+#include <algorithm>
+
 #include "core/sim_manager.h"
+#include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
 
@@ -39,8 +42,6 @@ void SimManager::ShowNightVisionButton() {}
 void SimManager::HideNightVisionButton() {}
 
 // Groups owned by issues in progress; their owners replace these.
-void SimManager::CalculateMaxHealth() {}
-void SimManager::UpdateHealthSliders() {}
 void SimManager::RestoreBuffPoints() {}
 void SimManager::LoadSave1() {}
 void SimManager::LoadSave2() {}
@@ -63,9 +64,6 @@ platform::TimedRoutine SimManager::SpawnEnemyPool() {
 
 // Called by experience, levels and points; their owners (vitals, herd progression, achievements, buffs,
 // panels, settings, the player's horse) replace these.
-void SimManager::MaxOutStats() {
-    healthAmount = hungerAmount = thirstAmount = energyAmount = 1.0f;
-}
 // The member's level and requirement only, so its bar never overfills; health, growing up, combat and
 // points come with the herd's progression.
 void SimManager::MateGainLevel(int mateIndex) {
@@ -103,6 +101,30 @@ void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
     if (platform::AudioSource* source = twoDimensionAudioSource.Get())
         source->PlayOneShot(clipToPlay);
 }
-void PlayerController::LeveledUp() {}
-void PlayerController::UpdateStatBoosters(int, int, int, int) {}
-void PlayerController::SetAbilityLevels(int, int, int) {}
+
+// Called by the vitals and the player's horse; combat, actions, touch actions and quests replace these.
+// Damage without dodging, defence or death, so starving still shows on the health bar.
+void SimManager::DamagePlayer(int dmgAmount, bool /*canReduce*/) {
+    curHealth = std::max(0, curHealth - std::max(0, dmgAmount));
+    UpdateHealthSliders();
+}
+void SimManager::CollectingComplete() {
+    isCollecting = false;
+    collectCompletionAmount = 0.0f;
+    if (collectSlider)
+        collectSlider->SetValue(0.0f);
+    curCollectObject.Reset();
+}
+// The energy drain of a run without its HUD indicator.
+void SimManager::Run(float /*coolTime*/) {
+    LoseEnergy();
+    isRunning = true;
+}
+void SimManager::StopRunning() {
+    isRunning = false;
+    StopLosingEnergy();
+}
+void SimManager::ShowDrinkButton(bool /*doShow*/) {}
+void SimManager::ShowTouchActions(platform::GameObject* touchedAnimal) {
+    touchTarget = touchedAnimal;
+}

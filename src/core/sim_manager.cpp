@@ -30,8 +30,6 @@ void SimManager::Update() {
         scene().Quit();
 }
 
-void SimManager::FixedUpdate() {}
-
 int SimManager::GetPlayerLevel() {
     int best = curLevel;
     for (int k = 0; k < kHerdSlots; ++k)

@@ -142,6 +142,8 @@ public:
     bool loseHealth = false, loseHunger = false, loseThirst = false, loseEnergy = false;
     bool gainHealth = false, gainHunger = false, gainThirst = false, gainEnergy = false;
     bool isRunning = false;
+    platform::AudioClip outOfEnergySound;
+    platform::ObjectRef energyPanel; // shaken when an action finds no energy
 
     // ---- healing and special actions ----
     bool isHealing = false;
@@ -302,7 +304,29 @@ public:
 
     // ---- vital statistics (core/vitals.cpp) ----
     void CalculateMaxHealth();
+    void StartLosingHunger();
+    void StartLosingThirst();
     void UpdateHealthSliders();
+    void LoseEnergy();
+    void StopLosingEnergy();
+    void StartGainingEnergy();
+    void GainHunger();
+    void StopGainingHunger();
+    void GainThirst();
+    void StopGainingThirst();
+    void GainHealth();
+    void StopGainingHealth();
+    void StartLosingHealth();
+    // True above 0.01; otherwise shakes the energy panel, plays the out-of-energy sound and refuses.
+    bool HasEnergy();
+    void PlayerOutOfEnergy();
+    // Called by the vitals and the player's horse, owned by combat, actions, touch actions and quests.
+    void DamagePlayer(int dmgAmount, bool canReduce);
+    void CollectingComplete();
+    void Run(float coolTime);
+    void StopRunning();
+    void ShowDrinkButton(bool doShow);
+    void ShowTouchActions(platform::GameObject* touchedAnimal);
 
     // ---- experience, levels, herd ranks (core/experience.cpp) ----
     static int ExperienceForLevel(int level);     // the played horse's curve

@@ -1,18 +1,253 @@
 #pragma once
 
 // The component on the player's horse: its body model and statistics, locomotion, actions and combat.
+// Model and statistics live in player_controller.cpp, movement, water and camera styles in
+// player_locomotion.cpp.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/math.h"
+#include "platform/render/material.h"
 #include "platform/scene.h"
+
+namespace platform {
+class Animation;
+class Camera;
+class CapsuleCollider;
+class Collider;
+class ParticleSystem;
+class Renderer;
+class Rigidbody;
+class SphereCollider;
+} // namespace platform
+
+class ChaseCamera;
+class SkillButton;
+class UIJoystick;
 
 class PlayerController : public platform::Component {
 public:
-    // Combat stats for a level.
-    void SetStatsForLevel(int myLevel);
-    // Builds the model, age stage and colours.
+    // Tuning of one age stage (0 adult, 1 young, 2 the smallest).
+    struct AgeLevel {
+        std::vector<std::string> typeMeshes; // body mesh per body type
+        float maleScale = 1.0f;
+        float femaleScale = 1.0f;
+        float walkAnimationSpeed = 2.0f;
+        float runAnimationSpeed = 1.5f;
+        float runSpeed = 1.0f;
+        float cameraOffsetY = 0.6f;
+        float swimColliderOffsetY = 0.0f;
+        platform::Vec3 meshPosition{0.0f};
+        float colliderLength = 0.5f;
+        float colliderRadius = 0.5f;
+        float pawPrintSize = 0.01f;
+        std::vector<platform::AudioClip> roarSounds;
+        std::vector<platform::AudioClip> growlSounds;
+        std::vector<platform::AudioClip> attackSounds;
+        platform::AudioClip yawnSound;
+        platform::AudioClip wrestleSound;
+    };
+
+    // The horse's body rig.
+    struct DogType {
+        platform::Ref<platform::Animation> animationBody; // its node carries the model's position and scale
+        platform::ObjectRef neckTransform;
+        platform::ObjectRef mouthTreatPosition;
+        platform::Ref<platform::Renderer> dogRenderer;
+        platform::Ref<platform::Renderer> maneRenderer;
+        std::vector<std::string> maneMeshes;
+        platform::MaterialPtr dogMaterial;
+        platform::MaterialPtr maneMaterial;
+        platform::ObjectRef povTransform;
+        std::vector<AgeLevel> ageLevels;
+    };
+
+    static constexpr int kUnicornColorIndex = 14;
+
+    // ---- body model ----
+    DogType animal;
+    int curTypeIndex = 0;
+    int curManeTypeIndex = 0;
+    int curAgeIndex = 0;
+    int genderIndex = 0;
+    int curColorIndex = 0;
+    int curManeColorIndex = 0;
+    float dogSpeed = 1.0f;
+    platform::ObjectRef unicornHorn;
+    platform::Ref<platform::Animation> animationBody;
+    platform::Ref<platform::CapsuleCollider> bodyCollider;
+    platform::ObjectRef levelUpParticles;
+
+    // ---- statistics ----
+    int curLevel = 1;
+    int attackDamage = 3;
+    float attackDamageModifier = 1.0f;
+    float attackSpeedModifier = 1.0f;
+    float runSpeedModifier = 1.0f;
+    float critChanceModifier = 1.0f;
+    float dodgeChanceModifier = 1.0f;
+    bool lifeStealActive = false;
+    int lifeStealEffectStrength = 0;
+    int ability1Level = 0, ability2Level = 0, ability3Level = 0;
+    bool isEnraged = false;
+    float nonRageDodgeModifier = 1.0f, nonRageRunSpeedModifier = 1.0f;
+    int stackCount = 0;
+    int totalStackForInstakill = 10;
+    float forceMultiplier = 1.0f;
+
+    // ---- movement and camera ----
+    float forceAmount = 0.0f;
+    float rotateAmount = 0.0f;
+    float joystickCurX = 0.0f, joystickPrevX = 0.0f;
+    bool isGrounded = true;
+    bool isWalking = false;
+    bool isRunning = false;
+    bool isInWater = false;
+    bool isSwimming = false;
+    bool cameraIsLocked = true;
+    bool isPOV = false;
+    bool canMove = true;
+    bool canJump = true;
+    bool isDualJoysticks = false;
+    bool isSniffing = false;
+    uint32_t groundLayers = 0;
+    platform::ObjectRef rayPosition;
+    platform::ObjectRef modelHolder;
+    platform::Ref<UIJoystick> fullJoystick;
+    platform::ObjectRef camTransform;
+    platform::Ref<ChaseCamera> myCamController;
+    platform::Ref<platform::Camera> playerCamera;
+    platform::Ref<platform::SphereCollider> swimCollider;
+    platform::Ref<SkillButton> jumpCooldownSprite;
+    platform::Ref<platform::ParticleSystem> runDustParticles, runWaterParticles, splashParticles,
+        pawPrintEffects;
+
+    // ---- action and combat state the movement reads (the actions and combat own the rest) ----
+    bool canAct = true;
+    bool canAttack = true, canAttack2 = true, canRoar = true, canGrowl = true, canPee = true;
+    bool canGoStealth = true;
+    bool isStealthed = false;
+    bool isEating = false;
+    platform::ObjectRef curPrey;
+    bool carryingPrey = false;
+    bool isDragging = false;
+    bool isCarryingPassenger = false;
+    bool isAlive = true;
+    bool lockedOnEnemy = false;
+    platform::ObjectRef curTarget;
+    platform::Ref<platform::Collider> mouthCollider, roarCollider;
+
+    // ---- clip names ----
+    std::vector<std::string> idleClipNames;
+    std::string battleIdleClipName, walkClipName, walkBackwardsClipName, runClipName, runFastClipName,
+        creepClipName, trackClipName, strafeLeftClipName, strafeRightClipName, roarClipName, roarFastClipName,
+        growlAnimation;
+    std::vector<std::string> attackClipNames;
+    std::string runAttackClipName, attack2ClipName, skill1ClipName, ability3ClipName, peeClipName,
+        hitClipName, dodgeClipName, swallowClipName, eatFromFloorClipName, drinkClipName, deathClipName,
+        sleepClipName, wakeUpClip, jumpClipName, jumpingLoopClipName, swimClipName;
+    std::vector<std::string> layDownClipNames;
+    std::string restClipName, restLoopClipName, dragIdleClipName, dragWalkClipName, lickAnimationName,
+        pawAnimationName, snuggleAnimationName, wrestleAnimationName;
+
+    // ---- sounds ----
+    platform::AudioClip walkSoundClip, runSoundClip, swimSoundClip, creepSoundClip, deathSoundClip,
+        skill2SoundClip, jumpSoundClip, chewSoundClip, drinkSoundClip, splashSoundClip, enterStealthSoundClip,
+        peeSoundClip, sleepSoundClip, ability3Sound;
+    std::vector<platform::AudioClip> attackSoundClips, roarSoundClips, growlSoundClips;
+
+    // ---- lifecycle ----
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnTriggerExit(platform::Collider& other) override;
+
+    // ---- body model (player_controller.cpp) ----
+    void SetUpAnimations();
     void SetDog(int typeIndex, int maneTypeIndex, int ageIndex, int newGenderIndex, int dogColorIndex,
                 int maneColorIndex, const std::string& newTexture, const std::string& maneTexture);
+    void SetColor(int dogColorIndex, const std::string& newTexture, bool isMane);
+    void SetMale();
+    void SetFemale();
+    void SetType(int animalTypeIndex);
+    void SetManeType(int maneTypeIndex);
     void SetTinting(const platform::Color& newColor, const platform::Color& newManeColor);
+    void SetNormalMat();
+    void SetHeatMat(const platform::MaterialPtr& heatMapMat);
+
+    // ---- statistics (player_controller.cpp) ----
+    void SetStatsForLevel(int myLevel);
+    void UpdateStatBoosters(int stat1Level, int stat2Level, int stat3Level, int stat4Level);
+    void SetAttackDamageModifier(float stat2Level, float statDivider);
+    void SetAttackSpeed(float stat3Level, float statDivider);
+    void SetRunSpeedModifier(float stat3Level, float statDivider);
+    void SetCritChance(float stat4Level, float statDivider);
+    void SetLifeSteal(bool isActive, int strength);
+    void SetAbilityLevels(int skill1Level, int skill2Level, int skill3Level);
+    void CalculateRunSpeed();
+    void CalculateAttackDamage();
+    void LeveledUp();
+    void DeactivateLevelUpParticles();
+    void ResetState();
+    void SetDualJoysticks(bool isActive);
+    // The stage record in force; the adult's when the index is out of the table, null when there is none.
+    const AgeLevel* CurrentAgeLevel() const;
+
+    // ---- locomotion (player_locomotion.cpp) ----
+    void Jump();
+    void Run();
+    void StopRunning();
+    void OutOfEnergy();
+    void LockCamera();
+    void FreeCamera();
+    void POVCamera();
+    void EnterWater();
+    void LeaveWater();
+    void PauseMovement(float pauseTime);
+    void AllowAct();
+    void AllowMove();
+    void PlayIdle();
+    void LayDown();
+    void ChangeCameraFOV(float newValue);
+    void StartRunDust();
+    void StopRunDust();
+    void StartRunWaterParticles();
+    void StopRunWaterParticles();
+    void CheckIfGrounded();
+    void CanJumpAgain();
+
+    // ---- actions and combat called from here (their owners' files) ----
+    void ReleasePrey();
+    void UnlockFromEnemy(platform::GameObject* killedEnemy, bool forceUnlock);
+    void ToggleStealthMode();
+    void EndRage();
+    void HurtPlayer(int dmgAmount, bool isDodgeable); // a wild animal's blow, a tornado, the bee swarm
+
+private:
+    void RegisterEntryPoints();
+    void RegisterStateDump();
+    void SampleInput();
+    void ProbeGround();
+    void ChooseLocomotionClip();
+    void EnterWading();
+    void ShowRenderers(bool shown);
+    void ParentCameraToEye();
+    void CrossFade(const std::string& clip, float fade);
+    bool Playing(const platform::ParticleSystem* effect) const;
+    static void Play(platform::ParticleSystem* effect);
+    static void Stop(platform::ParticleSystem* effect);
+    void ApplyModelScale(float scale);
+    void TweenFieldOfView(float to, float duration);
+
+    platform::Ref<platform::Rigidbody> myRigidbody;
+    platform::Ref<platform::AudioSource> myAudioSource;
+    // Water volumes the body overlaps. A body that reaches water in the air (a jump, a fall) only starts
+    // wading once it lands, so the count keeps the entry until then.
+    int waterOverlaps_ = 0;
+    uint64_t fovTween_ = 0;
 };
