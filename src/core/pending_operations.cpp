@@ -58,9 +58,6 @@ void SimManager::SetRandomName(int) {}
 void SimManager::RestoreNames() {}
 void SimManager::UpdateNames() {}
 void SimManager::EditPlayerName() {}
-platform::TimedRoutine SimManager::SpawnEnemyPool() {
-    co_return;
-}
 
 // Called by experience, levels and points; their owners (vitals, herd progression, achievements, buffs,
 // panels, settings, the player's horse) replace these.
@@ -100,6 +97,67 @@ void SimManager::DeactivateAllPanels() {}
 void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
     if (platform::AudioSource* source = twoDimensionAudioSource.Get())
         source->PlayOneShot(clipToPlay);
+}
+
+// Called by the vitals and the player's horse; combat, actions, touch actions and quests replace these.
+// Damage without dodging, defence or death, so starving still shows on the health bar.
+void SimManager::DamagePlayer(int dmgAmount, bool /*canReduce*/) {
+    curHealth = std::max(0, curHealth - std::max(0, dmgAmount));
+    UpdateHealthSliders();
+}
+void SimManager::CollectingComplete() {
+    isCollecting = false;
+    collectCompletionAmount = 0.0f;
+    if (collectSlider)
+        collectSlider->SetValue(0.0f);
+    curCollectObject.Reset();
+}
+// The energy drain of a run without its HUD indicator.
+void SimManager::Run(float /*coolTime*/) {
+    LoseEnergy();
+    isRunning = true;
+}
+void SimManager::StopRunning() {
+    isRunning = false;
+    StopLosingEnergy();
+}
+void SimManager::ShowDrinkButton(bool /*doShow*/) {}
+void SimManager::ShowTouchActions(platform::GameObject* touchedAnimal) {
+    touchTarget = touchedAnimal;
+}
+
+// ---- called by the wild animals (wildlife) ----
+// Herd progression: with no herd combat yet the player is the only target; a blow on a herd slot finds
+// nobody standing there, so the animal looks for another target.
+platform::Transform* SimManager::GetClosestPackMember(const platform::Vec3&) {
+    PlayerController* pc = curPlayer.Get();
+    return pc ? &pc->transform() : nullptr;
+}
+bool SimManager::MateHit(platform::GameObject*, int, int) {
+    return true;
+}
+// Combat resolution: the experience and the list of animals out; kill counts and achievements come with it.
+void SimManager::KilledEnemy(int experienceToGain, platform::GameObject* enemyObject, const std::string&) {
+    GainExperience(experienceToGain, "");
+    std::erase_if(allEnemiesList, [enemyObject](const platform::ObjectRef& r) { return r.Get() == enemyObject; });
+}
+void SimManager::LoseTarget() {
+    curTarget.Reset();
+}
+// Bonding: no bond panel yet.
+void SimManager::FoundMate(platform::GameObject*) {}
+void SimManager::LeftMate() {}
+// Threat awareness and bosses: no spreading panic, cut scene or announcement yet.
+void SimManager::ReactNearbyEnemies(platform::GameObject*) {}
+void SimManager::StartBattleMusic() {}
+void SimManager::EndBattleMusic() {}
+void SimManager::DefeatedBoss(const std::string&) {}
+// The horse's side of a blow: no dodge roll, no hurt clip or text yet; the damage itself is applied.
+void PlayerController::HurtPlayer(int dmgAmount, bool) {
+    if (!isAlive)
+        return;
+    if (SimManager* sm = SimManager::instance)
+        sm->DamagePlayer(dmgAmount, true);
 }
 
 // Called by the vitals and the player's horse; combat, actions, touch actions and quests replace these.

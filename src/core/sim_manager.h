@@ -49,6 +49,7 @@ class MateDeathTimer;
 class QuestGiver;
 class RaceScript;
 class SkillButton;
+class HUDFollowElements;
 
 class SimManager : public platform::Component {
 public:
@@ -241,6 +242,7 @@ public:
     std::vector<platform::ObjectRef> allEnemiesList;
     bool spawningComplete = false;
     platform::Ref<platform::SphereCollider> enemySpawnCollider;
+    std::vector<platform::Ref<HUDFollowElements>> allHUDElements; // panels lent to animals under attack
 
     // ---- quests and races ----
     std::vector<platform::ObjectRef> possibleMissionSpots;
@@ -398,6 +400,32 @@ public:
 
     // ---- animal pools and spawners (wildlife/pools.cpp) ----
     platform::TimedRoutine SpawnEnemyPool();
+    platform::TimedRoutine SetSpawnPointsActive();
+    std::vector<platform::ObjectRef> GetDinosaurs(const std::vector<int>& possibleAnimalIndexes,
+                                                  bool canForceSpawnAnimal);
+    std::vector<platform::ObjectRef> GetCrocodile(const std::vector<int>& possibleAnimalIndexes);
+    std::vector<platform::ObjectRef> GetBarnAnimals();
+    // Handing back an animal already in its pool does nothing.
+    void ReturnDinosaur(platform::GameObject* go);
+    void ReturnDinosaurs(const std::vector<platform::ObjectRef>& dinoList);
+    void ResetDinosaurs();
+    HUDFollowElements* GetFreeHealthPanel();
+    // The pool an animal belongs to by its kind (null for anything else), and whether it is in it now.
+    Dinosaurs* PoolOf(const platform::GameObject& animal);
+    bool IsPooled(const platform::GameObject& animal);
+    platform::GameObject* TakeFromPool(Dinosaurs& kind);
+    // Called by the wild animals, owned by the herd, combat, bonding and threat groups (least-behaviour
+    // bodies in core/pending_operations.cpp until they land).
+    platform::Transform* GetClosestPackMember(const platform::Vec3& targetObjectPosition);
+    bool MateHit(platform::GameObject* attackingEnemy, int dmgAmount, int mateIndex);
+    void KilledEnemy(int experienceToGain, platform::GameObject* enemyObject, const std::string& enemyName);
+    void LoseTarget();
+    void FoundMate(platform::GameObject* foundMate);
+    void LeftMate();
+    void ReactNearbyEnemies(platform::GameObject* newTarget);
+    void StartBattleMusic();
+    void EndBattleMusic();
+    void DefeatedBoss(const std::string& bossName);
 
     // ---- operations of groups not built yet (core/pending_operations.cpp): each does the least its
     // rules allow; whoever builds one moves it to its own file ----

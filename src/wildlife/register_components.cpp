@@ -1,3 +1,325 @@
-#include "scene/component_registrations.h"
+#include <string>
+#include <vector>
 
-void RegisterWildlifeComponents(scene::ComponentRegistry& /*registry*/) {}
+#include "core/sim_manager.h"
+#include "platform/hud/floating_text.h"
+#include "platform/hud/follow_widget.h"
+#include "platform/hud/widget.h"
+#include "platform/particles/particle_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/renderer.h"
+#include "scene/component_registrations.h"
+#include "wildlife/carcass_script.h"
+#include "wildlife/enemy_aggressive_script.h"
+#include "wildlife/enemy_behavior_controller.h"
+#include "wildlife/enemy_evasive_behavior.h"
+#include "wildlife/enemy_idle_behavior.h"
+#include "wildlife/fish_script.h"
+#include "wildlife/hud_follow_elements.h"
+#include "wildlife/perimeter_detection_script.h"
+#include "wildlife/proximity_barn_spawner.h"
+#include "wildlife/proximity_enemy_spawner.h"
+#include "wildlife/spawn_enabler.h"
+
+using scene::BuildContext;
+using scene::DataReader;
+
+namespace {
+
+// A clip is its name, or {"name": ..., "length": seconds}; a bare name lasts one second.
+platform::AudioClip ReadClip(const DataReader& v) {
+    if (v.value().is_string())
+        return platform::AudioClip{v.AsString(), 1.0f};
+    return platform::AudioClip{v.String("name"), v.Float("length", 1.0f)};
+}
+
+platform::AudioClip ClipOr(const DataReader& p, const std::string& key) {
+    return p.Has(key) ? ReadClip(p.At(key)) : platform::AudioClip{};
+}
+
+std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
+    std::vector<platform::AudioClip> out;
+    for (const DataReader& c : p.Elements(key))
+        out.push_back(ReadClip(c));
+    return out;
+}
+
+// A material is a texture name, or {"name", "mainTexture", "color"}.
+std::vector<platform::MaterialPtr> Materials(const DataReader& p, const std::string& key) {
+    std::vector<platform::MaterialPtr> out;
+    for (const DataReader& m : p.Elements(key)) {
+        if (m.value().is_string())
+            out.push_back(platform::MakeMaterial(m.AsString(), m.AsString()));
+        else
+            out.push_back(platform::MakeMaterial(m.String("name", ""), m.String("mainTexture", ""),
+                                                 m.Color("color", platform::Color::White())));
+    }
+    return out;
+}
+
+void DisableUnless(platform::Component& c, const DataReader& p) {
+    if (!p.Bool("enabled", true))
+        c.SetEnabled(false);
+}
+
+// Object references resolved once the whole build exists.
+std::vector<platform::ObjectRef> RefsOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
+    std::vector<platform::ObjectRef> out;
+    for (const DataReader& id : p.Elements(key)) {
+        platform::GameObject* o = ctx.Find(id.AsString());
+        if (!o)
+            id.Fail("no object with id '" + id.AsString() + "'");
+        out.emplace_back(o);
+    }
+    return out;
+}
+
+platform::ObjectRef RefOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
+    return p.Has(key) ? platform::ObjectRef(&ctx.Require(p, key)) : platform::ObjectRef();
+}
+
+template <class T>
+platform::Ref<T> ComponentOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
+    if (!p.Has(key))
+        return {};
+    T* c = ctx.Require(p, key).GetComponent<T>();
+    if (!c)
+        p.FailAt(key, "the object '" + p.String(key) + "' has no component of the needed type");
+    return platform::Ref<T>(c);
+}
+
+template <class E>
+E EnumOf(const DataReader& p, const std::string& key, E def,
+         std::initializer_list<std::pair<const char*, E>> names) {
+    if (!p.Has(key))
+        return def;
+    std::string name = p.String(key);
+    for (const auto& [n, value] : names)
+        if (name == n)
+            return value;
+    std::string expected;
+    for (const auto& [n, value] : names)
+        expected += (expected.empty() ? "" : ", ") + std::string(n);
+    p.FailAt(key, "unknown value '" + name + "' (expected one of " + expected + ")");
+}
+
+void ReadPool(const DataReader& p, SimManager::Dinosaurs& kind) {
+    kind.dinoPrefab = p.String("dinoPrefab");
+    kind.minToSpawn = p.Int("minToSpawn", kind.minToSpawn);
+    kind.maxToSpawn = p.Int("maxToSpawn", kind.maxToSpawn);
+    kind.amountToPool = p.Int("amountToPool", kind.amountToPool);
+    if (kind.minToSpawn < 0 || kind.maxToSpawn < kind.minToSpawn)
+        p.Fail("a batch needs 0 <= minToSpawn <= maxToSpawn");
+    if (kind.amountToPool < 0)
+        p.FailAt("amountToPool", "must not be negative");
+}
+
+using Behave = EnemyBehaviorController::BehaveType;
+using Kind = EnemyBehaviorController::EnemyType;
+
+} // namespace
+
+void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
+    registry.Register("EnemyBehaviorController", [](platform::GameObject& o, const DataReader& p,
+                                                    BuildContext& ctx) {
+        auto& c = o.AddComponent<EnemyBehaviorController>();
+        c.myBehavior = EnumOf<Behave>(
+            p, "myBehavior", c.myBehavior,
+            {{"Aggressive", Behave::Aggressive}, {"Neutral", Behave::Neutral}, {"Evasive", Behave::Evasive}});
+        c.myEnemyType = EnumOf<Kind>(p, "myEnemyType", c.myEnemyType,
+                                     {{"forestAnimal", Kind::forestAnimal},
+                                      {"mateSpecies", Kind::mateSpecies},
+                                      {"fish", Kind::fish},
+                                      {"crocodile", Kind::crocodile},
+                                      {"babyenemy", Kind::babyenemy}});
+        c.enemyIndex = p.Int("enemyIndex", c.enemyIndex);
+        c.isBarnAnimal = p.Bool("isBarnAnimal", c.isBarnAnimal);
+        c.aggrivatedSounds = Clips(p, "aggrivatedSounds");
+        c.myMaterials = Materials(p, "myMaterials");
+        c.myManeMaterials = Materials(p, "myManeMaterials");
+        if (p.Has("rayLayerMask"))
+            c.rayLayerMask = ctx.layers().Mask(p, "rayLayerMask");
+        EnemyBehaviorController* cp = &c;
+        ctx.Defer([&ctx, p, cp] {
+            cp->animationBody = RefOf(ctx, p, "animationBody");
+            cp->myBodies = RefsOf(ctx, p, "myBodies");
+            cp->animalMeshes = RefsOf(ctx, p, "animalMeshes");
+            cp->maneMeshes = RefsOf(ctx, p, "maneMeshes");
+            cp->myRenderer = ComponentOf<platform::Renderer>(ctx, p, "myRenderer");
+            cp->myManeRenderer = ComponentOf<platform::Renderer>(ctx, p, "myManeRenderer");
+            cp->avoidanceRayTransform = RefOf(ctx, p, "avoidanceRayTransform");
+            if (!cp->animalMeshes.empty() && cp->animalMeshes.size() != 4)
+                p.FailAt("animalMeshes", "expected four meshes: type 0 and 1 adult, then type 0 and 1 young");
+        });
+    });
+    registry.Register("EnemyIdleBehavior", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
+        auto& i = o.AddComponent<EnemyIdleBehavior>();
+        i.moveSpeed = p.Float("moveSpeed", i.moveSpeed);
+        i.normalSpeed = p.Float("normalSpeed", i.normalSpeed);
+        i.minTiltTime = p.Float("minTiltTime", i.minTiltTime);
+        i.maxTiltTime = p.Float("maxTiltTime", i.maxTiltTime);
+        i.idleAnimationNames = p.Strings("idleAnimationNames");
+        i.walkAnimationName = p.String("walkAnimationName", i.walkAnimationName);
+        i.runAnimationName = p.String("runAnimationName", i.runAnimationName);
+        i.swimAnimationName = p.String("swimAnimationName", i.swimAnimationName);
+        i.doRotation = p.Bool("doRotation", i.doRotation);
+        i.canSwim = p.Bool("canSwim", i.canSwim);
+        i.alwayRun = p.Bool("alwayRun", i.alwayRun);
+        i.runningChance = p.Float("runningChance", i.runningChance);
+        i.walkingChance = p.Float("walkingChance", i.walkingChance);
+        i.idleSounds = Clips(p, "idleSounds");
+        if (i.minTiltTime > i.maxTiltTime)
+            p.FailAt("minTiltTime", "must not exceed maxTiltTime");
+        DisableUnless(i, p);
+    });
+    registry.Register("EnemyEvasiveBehavior",
+                      [](platform::GameObject& o, const DataReader& p, BuildContext&) {
+                          auto& e = o.AddComponent<EnemyEvasiveBehavior>();
+                          e.runClipName = p.String("runClipName", e.runClipName);
+                          e.moveSpeed = p.Float("moveSpeed", e.moveSpeed);
+                          DisableUnless(e, p);
+                      });
+    registry.Register(
+        "EnemyAggressiveScript", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+            auto& a = o.AddComponent<EnemyAggressiveScript>();
+            a.enemyName = p.String("enemyName", a.enemyName);
+            a.oneHitWonder = p.Bool("oneHitWonder", a.oneHitWonder);
+            a.isBoss = p.Bool("isBoss", a.isBoss);
+            a.myExperience = p.Int("myExperience", a.myExperience);
+            a.maxHealth = p.Int("maxHealth", a.maxHealth);
+            if (a.maxHealth <= 0)
+                p.FailAt("maxHealth", "must be greater than 0");
+            a.attackDistance = p.Float("attackDistance", a.attackDistance);
+            a.attackDamage = p.Int("attackDamage", a.attackDamage);
+            a.movementSpeed = p.Float("movementSpeed", a.movementSpeed);
+            a.maxEatLevel = p.Int("maxEatLevel", a.maxEatLevel);
+            a.eatenLevel = a.maxEatLevel;
+            a.attackAnimationSpeed = p.Float("attackAnimationSpeed", a.attackAnimationSpeed);
+            a.idleAnimationName = p.String("idleAnimationName", "");
+            a.walkForwardAnimationName = p.String("walkForwardAnimationName", "");
+            a.walkBackwardAnimationName = p.String("walkBackwardAnimationName", "");
+            a.hitAnimationNames = p.Strings("hitAnimationNames");
+            a.attackAnimationNames = p.Strings("attackAnimationNames");
+            a.deathAnimationName = p.String("deathAnimationName", "");
+            a.startAnimationName = p.String("startAnimationName", "");
+            a.deathSound = ClipOr(p, "deathSound");
+            a.attackSounds = Clips(p, "attackSounds");
+            a.startSoundClip = ClipOr(p, "startSoundClip");
+            DisableUnless(a, p);
+            EnemyAggressiveScript* ap = &a;
+            ctx.Defer([&ctx, p, ap] {
+                ap->camZoomPosition = RefOf(ctx, p, "camZoomPosition");
+                ap->pounceTargets = RefsOf(ctx, p, "pounceTargets");
+                ap->myDamageTextPosition = RefOf(ctx, p, "myDamageTextPosition");
+                ap->stunParticles = ComponentOf<platform::ParticleSystem>(ctx, p, "stunParticles");
+                for (const platform::ObjectRef& limb : RefsOf(ctx, p, "ragdollRigidbodies"))
+                    if (auto* b = limb->GetComponent<platform::Rigidbody>())
+                        ap->ragdollRigidbodies.emplace_back(b);
+            });
+        });
+    registry.Register("PerimeterDetectionScript",
+                      [](platform::GameObject& o, const DataReader&, BuildContext&) {
+                          o.AddComponent<PerimeterDetectionScript>();
+                      });
+    registry.Register("FishScript", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+        auto& f = o.AddComponent<FishScript>();
+        f.normalSpeed = p.Float("normalSpeed", f.normalSpeed);
+        f.minTiltTime = p.Float("minTiltTime", f.minTiltTime);
+        f.maxTiltTime = p.Float("maxTiltTime", f.maxTiltTime);
+        FishScript* fp = &f;
+        ctx.Defer([&ctx, p, fp] {
+            fp->fullTrack = RefsOf(ctx, p, "fullTrack");
+            fp->totalRaceWaypoints = static_cast<int>(fp->fullTrack.size());
+            fp->myTrack_Waypoint = RefOf(ctx, p, "myTrack_Waypoint");
+        });
+    });
+    registry.Register(
+        "ProximityEnemySpawner", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
+            using Type = ProximityEnemySpawner::SpawnerType;
+            auto& s = o.AddComponent<ProximityEnemySpawner>();
+            s.mySpawnType = EnumOf<Type>(p, "mySpawnType", s.mySpawnType,
+                                         {{"animal", Type::animal},
+                                          {"crocodile", Type::crocodile},
+                                          {"babyEnemy", Type::babyEnemy},
+                                          {"fish", Type::fish}});
+            s.spawnableAnimalIndexes = p.Ints("spawnableAnimalIndexes");
+            s.canForceSpawnMainAnimal = p.Bool("canForceSpawnMainAnimal", s.canForceSpawnMainAnimal);
+            s.spawnBoss = p.Bool("spawnBoss", s.spawnBoss);
+            s.bossPrefab = p.String("bossPrefab", "");
+            s.numOfBosses = p.Int("numOfBosses", s.numOfBosses);
+            if (s.spawnBoss && (s.bossPrefab.empty() || s.numOfBosses < 1))
+                p.Fail("a boss spawner needs a bossPrefab and at least one boss");
+        });
+    registry.Register("ProximityBarnSpawner", [](platform::GameObject& o, const DataReader&, BuildContext&) {
+        o.AddComponent<ProximityBarnSpawner>();
+    });
+    // Parts are objects carrying the widget kinds: "levelLabel" a Label, "healthSlider" a Slider, ...
+    registry.Register(
+        "HUDFollowElements", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+            auto& h = o.AddComponent<HUDFollowElements>();
+            HUDFollowElements* hp = &h;
+            ctx.Defer([&ctx, p, hp] {
+                hp->levelLabel = ComponentOf<platform::Label>(ctx, p, "levelLabel");
+                hp->followScript = ComponentOf<platform::FollowWidget>(ctx, p, "followScript");
+                hp->levelOutlineSprite = ComponentOf<platform::Sprite>(ctx, p, "levelOutlineSprite");
+                hp->damageLabel = ComponentOf<platform::FloatingText>(ctx, p, "damageLabel");
+                hp->healthSlider = ComponentOf<platform::Slider>(ctx, p, "healthSlider");
+                for (const platform::ObjectRef& s : RefsOf(ctx, p, "eatPercentageSprites")) {
+                    auto* sprite = s->GetComponent<platform::Sprite>();
+                    if (!sprite)
+                        p.FailAt("eatPercentageSprites", "'" + s->name() + "' has no Sprite");
+                    hp->eatPercentageSprites.emplace_back(sprite);
+                }
+                if (!hp->followScript)
+                    p.FailAt("followScript",
+                             "a panel needs a follow widget (it is free while that has no target)");
+            });
+        });
+    registry.Register("CarcassScript", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+        auto& c = o.AddComponent<CarcassScript>();
+        CarcassScript* cp = &c;
+        ctx.Defer([&ctx, p, cp] {
+            cp->flyParticles = ComponentOf<platform::ParticleSystem>(ctx, p, "flyParticles");
+        });
+    });
+    registry.Register("CarcassPiece", [](platform::GameObject& o, const DataReader&, BuildContext&) {
+        o.AddComponent<CarcassPiece>();
+    });
+    registry.Register("SpawnEnabler", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+        auto& s = o.AddComponent<SpawnEnabler>();
+        s.lowRadius = p.Float("lowRadius", s.lowRadius);
+        s.mediumRadius = p.Float("mediumRadius", s.mediumRadius);
+        s.highRadius = p.Float("highRadius", s.highRadius);
+        platform::GameObject* op = &o;
+        ctx.Defer([&ctx, op] {
+            if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true))
+                sm->enemySpawnCollider = op->GetComponent<platform::SphereCollider>();
+        });
+    });
+    // Not a component: the pools and holders of the scene's SimManager, kept with the wildlife's own data.
+    registry.Register("WildlifePools", [](platform::GameObject&, const DataReader& p, BuildContext& ctx) {
+        ctx.Defer([&ctx, p] {
+            SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
+            if (!sm)
+                return; // a fixture world without the game manager
+            sm->forestAnimalList.clear();
+            for (const DataReader& k : p.Elements("forestAnimalList"))
+                ReadPool(k, sm->forestAnimalList.emplace_back());
+            sm->crocodileList.clear();
+            for (const DataReader& k : p.Elements("crocodileList"))
+                ReadPool(k, sm->crocodileList.emplace_back());
+            if (p.Has("barnAnimal"))
+                ReadPool(p.At("barnAnimal"), sm->barnAnimal);
+            sm->dinoPoolHolder = RefOf(ctx, p, "dinoPoolHolder");
+            sm->enemySpawnPointHolder = RefOf(ctx, p, "enemySpawnPointHolder");
+            sm->allHUDElements.clear();
+            for (const platform::ObjectRef& panel : RefsOf(ctx, p, "allHUDElements")) {
+                auto* h = panel->GetComponent<HUDFollowElements>();
+                if (!h)
+                    p.FailAt("allHUDElements", "'" + panel->name() + "' has no HUDFollowElements");
+                sm->allHUDElements.emplace_back(h);
+            }
+        });
+    });
+}
