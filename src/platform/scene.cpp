@@ -217,8 +217,9 @@ void GameObject::PropagateActive(bool nowActive) {
             c->OnEnable();
         else
             scene_->OnComponentDisabled(*c, true);
-        // A hook may have flipped our state back; stop propagating a stale change.
-        if (activeInHierarchy() != nowActive)
+        // A hook may have flipped our state back; stop propagating a stale change. Unloading disables
+        // everything without touching the active flags, so there is nothing to go stale.
+        if (!scene_->tearingDown_ && activeInHierarchy() != nowActive)
             return;
     }
     std::vector<Transform*> kids = transform_.children();

@@ -1,0 +1,1200 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <algorithm>
+#include <array>
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+constexpr float kMinExtent = 1e-3f;
+constexpr float kMaxRayLength = 1e5f;
+// Bullet's defaults (0.8 m/s, 1 rad/s) would freeze a horse ambling down a slope.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+constexpr float kDefaultGravity = -9.81f;
+
+btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+btQuaternion Bt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Vec3 ToVec(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+enum class Motion : uint8_t { Static, Kinematic, Dynamic };
+
+float DampingFor(float drag, float step) {
+    // Bullet scales velocity by (1 - damping)^step; choose damping so a step keeps 1 - drag * step.
+    float keep = 1.0f - drag * step;
+    if (keep <= 0.0f)
+        return 1.0f;
+    if (keep >= 1.0f)
+        return 0.0f;
+    return 1.0f - std::pow(keep, 1.0f / step);
+}
+
+} // namespace
+
+struct BodyRecord;
+
+// Whatever sits in the Bullet world on its own: a body, or a collider simulated as a volume. It is the
+// user pointer of its collision object.
+struct PhysicsObject {
+    bool isBody = false;
+    Motion motion = Motion::Static;
+    bool trigger = false;
+    bool hasShape = true;
+    int layer = 0;
+    GameObject* object = nullptr;
+    BodyRecord* body = nullptr; // the body it moves with; a body points at itself
+};
+
+struct ColliderRecord : PhysicsObject {
+    Collider* owner = nullptr;
+    size_t slot = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<const TerrainHeights> terrain; // the heightfield reads these samples in place
+    std::unique_ptr<btCollisionObject> volume;     // null while part of its body's shape
+    bool member = false;
+    Vec3 scale{1.0f};
+    uint64_t syncedStamp = 0;
+    bool awakeStatic = false; // a static added or moved: awake for one step so sleeping bodies meet it
+};
+
+struct BodyRecord : PhysicsObject {
+    Rigidbody* owner = nullptr;
+    size_t slot = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> members; // solid colliders on the body's own object, by registration
+    uint64_t syncedStamp = 0;
+    btTransform written = btTransform::getIdentity(); // pose last exchanged with the transform
+    btVector3 preVelocity{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
+    btVector3 preCenter{0, 0, 0};
+};
+
+namespace {
+
+PhysicsObject* UserOf(const btCollisionObject* co) {
+    return co ? static_cast<PhysicsObject*>(co->getUserPointer()) : nullptr;
+}
+
+// Which collider of `o` a contact or hit belongs to; `index` is a compound child index.
+ColliderRecord* ColliderOf(PhysicsObject* o, int index) {
+    if (!o)
+        return nullptr;
+    if (!o->isBody)
+        return static_cast<ColliderRecord*>(o);
+    auto& members = static_cast<BodyRecord*>(o)->members;
+    if (members.empty())
+        return nullptr;
+    if (index >= 0 && static_cast<size_t>(index) < members.size())
+        return members[static_cast<size_t>(index)];
+    return members.front();
+}
+
+bool ShouldInteract(const PhysicsObject& a, const PhysicsObject& b,
+                    const std::array<uint32_t, kLayerCount>& m) {
+    if (!a.hasShape || !b.hasShape)
+        return false;
+    if (a.body && a.body == b.body)
+        return false;
+    if (a.motion == Motion::Static && b.motion == Motion::Static)
+        return false;
+    if (!a.trigger && !b.trigger && a.motion != Motion::Dynamic && b.motion != Motion::Dynamic)
+        return false;
+    return ((m[static_cast<size_t>(a.layer)] >> b.layer) & 1u) != 0;
+}
+
+// Nothing pushes a trigger's shapes apart, so a contact point cached when they met would only sink
+// deeper along its old normal and never be dropped. Trigger pairs start each step from fresh points.
+struct Dispatcher : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&Dispatcher::NearCallback);
+    }
+    btManifoldArray scratch;
+
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        PhysicsObject* oa = UserOf(a);
+        PhysicsObject* ob = UserOf(b);
+        if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
+            auto& self = static_cast<Dispatcher&>(d);
+            self.scratch.resize(0);
+            pair.m_algorithm->getAllContactManifolds(self.scratch);
+            for (int i = 0; i < self.scratch.size(); ++i)
+                self.scratch[i]->clearManifold();
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+};
+
+struct PairFilter : btOverlapFilterCallback {
+    const std::array<uint32_t, kLayerCount>* matrix = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = UserOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        auto* b = UserOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        return a && b && ShouldInteract(*a, *b, *matrix);
+    }
+};
+
+bool Castable(const PhysicsObject* o, uint32_t mask) {
+    return o && o->hasShape && !o->object->isDestroyed() &&
+           (mask & LayerMask::Bit(PhysicsLayer(o->object->layer()))) != 0;
+}
+
+// Keeps the nearest hit; the proxies it rejects never reach the narrow phase.
+struct NearestRayCallback : btCollisionWorld::RayResultCallback {
+    uint32_t mask = 0;
+    int hitIndex = -1;
+    btVector3 hitNormal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Castable(UserOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        hitIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        hitNormal = normalInWorldSpace
+                        ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    uint32_t mask = 0;
+    const btCollisionObject* query = nullptr;
+    std::vector<Collider*>* out = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Castable(UserOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask);
+    }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        bool firstIsQuery = w0->getCollisionObject() == query;
+        const btCollisionObject* other = firstIsQuery ? w1->getCollisionObject() : w0->getCollisionObject();
+        if (ColliderRecord* rec = ColliderOf(UserOf(other), firstIsQuery ? index1 : index0))
+            out->push_back(rec->owner);
+        return 0;
+    }
+};
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    struct Contact {
+        uint64_t key;
+        ColliderRecord* a; // the lower id
+        ColliderRecord* b;
+        PhysicsObject* objA;
+        PhysicsObject* objB;
+        bool trigger;
+        float distance;
+        btVector3 point;
+        btVector3 normal; // towards a
+    };
+    struct ActivePair {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+    };
+    struct Event {
+        Collider* a;
+        Collider* b;
+        uint32_t serialA;
+        uint32_t serialB;
+        float relativeSpeed;
+        Vec3 point;
+        Vec3 normal; // towards a
+    };
+
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btEmptyShape emptyShape;
+    PairFilter filter;
+    std::array<uint32_t, kLayerCount> layerMatrix{};
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<size_t> freeColliders;
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<size_t> freeBodies;
+    // Lookups only; nothing iterates it.
+    std::unordered_map<const GameObject*, BodyRecord*> bodyByObject;
+    std::vector<ColliderRecord*> awakeStatics;
+
+    std::vector<Contact> contacts;
+    std::vector<ActivePair> active, nextActive;
+    std::vector<Event> exits, enters, collisions;
+
+    uint32_t nextColliderId = 1;
+    uint32_t nextSerial = 1;
+    float dampingStep = 0.02f;
+
+    Impl() {
+        world.setGravity(btVector3(0, kDefaultGravity, 0));
+        world.setForceUpdateAllAabbs(false);
+        layerMatrix.fill(0xFFFFFFFFu);
+        filter.matrix = &layerMatrix;
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    // ------------------------------------------------------------ lookups and poses
+
+    BodyRecord* FindBody(GameObject& o) const {
+        for (Transform* t = &o.transform(); t; t = t->parent()) {
+            auto it = bodyByObject.find(&t->gameObject());
+            if (it != bodyByObject.end())
+                return it->second;
+        }
+        return nullptr;
+    }
+
+    static btTransform PoseOf(const Transform& t) { return btTransform(Bt(t.rotation()), Bt(t.position())); }
+
+    static btTransform VolumePose(const ColliderRecord& r) {
+        const Transform& t = r.object->transform();
+        const Collider& c = *r.owner;
+        if (r.terrain) {
+            // Bullet centres a heightfield on its grid and on the middle of its height range.
+            const TerrainHeights& d = *r.terrain;
+            Vec3 p =
+                t.position() + c.center() + d.origin +
+                Vec3(0.5f * static_cast<float>(d.width - 1) * d.cellSize, 0.5f * (d.minHeight + d.maxHeight),
+                     0.5f * static_cast<float>(d.length - 1) * d.cellSize);
+            return btTransform(btQuaternion::getIdentity(), Bt(p));
+        }
+        return btTransform(Bt(t.rotation()), Bt(t.TransformPoint(c.center())));
+    }
+
+    static bool ScaleChanged(const ColliderRecord& r) {
+        return !r.terrain && r.object->transform().lossyScale() != r.scale;
+    }
+
+    // ------------------------------------------------------------ shapes
+
+    void BuildShape(ColliderRecord& r) {
+        r.shape.reset();
+        r.terrain.reset();
+        const Collider& c = *r.owner;
+        r.scale = r.object->transform().lossyScale();
+        Vec3 s = glm::abs(r.scale);
+        switch (c.shape()) {
+        case ColliderShape::Sphere: {
+            float radius = static_cast<const SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z});
+            r.shape = std::make_unique<btSphereShape>(std::max(radius, kMinExtent));
+            break;
+        }
+        case ColliderShape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            float radius = std::max(cap.radius() * std::max(s.x, s.z), kMinExtent);
+            float height = cap.height() * s.y;
+            r.shape = std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2.0f * radius));
+            break;
+        }
+        case ColliderShape::Box: {
+            Vec3 half = glm::max(static_cast<const BoxCollider&>(c).size() * s * 0.5f, Vec3(kMinExtent));
+            r.shape = std::make_unique<btBoxShape>(Bt(half));
+            break;
+        }
+        case ColliderShape::Terrain: {
+            const auto& data = static_cast<const TerrainCollider&>(c).data();
+            if (!data)
+                break;
+            r.terrain = data;
+            auto hf = std::make_unique<btHeightfieldTerrainShape>(
+                data->width, data->length, data->heights.data(), btScalar(data->minHeight),
+                btScalar(data->maxHeight), 1, false);
+            hf->setLocalScaling(btVector3(data->cellSize, 1.0f, data->cellSize));
+            hf->buildAccelerator();
+            r.shape = std::move(hf);
+            break;
+        }
+        }
+        r.hasShape = r.shape != nullptr;
+    }
+
+    // ------------------------------------------------------------ bodies
+
+    void ApplyDamping(BodyRecord& b) {
+        b.rb->setDamping(DampingFor(b.owner->drag(), dampingStep),
+                         DampingFor(b.owner->angularDrag(), dampingStep));
+    }
+
+    // Everything a Rigidbody's settings decide; the body may be in the world or out of it.
+    void ApplyConfig(BodyRecord& b) {
+        btRigidBody& rb = *b.rb;
+        const Rigidbody& o = *b.owner;
+        const int kinds = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (o.isKinematic()) {
+            b.motion = Motion::Kinematic;
+            // Mass zero marks a body static; a kinematic one must stay movable.
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            rb.setCollisionFlags((rb.getCollisionFlags() & ~kinds) | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            b.motion = Motion::Dynamic;
+            btVector3 inertia(0, 0, 0);
+            if (b.hasShape)
+                rb.getCollisionShape()->calculateLocalInertia(o.mass(), inertia);
+            else
+                inertia.setValue(0.4f * o.mass(), 0.4f * o.mass(), 0.4f * o.mass());
+            rb.setMassProps(o.mass(), inertia);
+            rb.setCollisionFlags(rb.getCollisionFlags() & ~kinds);
+            rb.forceActivationState(ACTIVE_TAG);
+            rb.setDeactivationTime(0);
+        }
+        rb.updateInertiaTensor();
+
+        RigidbodyConstraints c = o.constraints();
+        auto keep = [&](RigidbodyConstraints f) { return HasConstraint(c, f) ? btScalar(0) : btScalar(1); };
+        btVector3 linear(keep(RigidbodyConstraints::FreezePositionX),
+                         keep(RigidbodyConstraints::FreezePositionY),
+                         keep(RigidbodyConstraints::FreezePositionZ));
+        btVector3 angular(keep(RigidbodyConstraints::FreezeRotationX),
+                          keep(RigidbodyConstraints::FreezeRotationY),
+                          keep(RigidbodyConstraints::FreezeRotationZ));
+        rb.setLinearFactor(linear);
+        rb.setAngularFactor(angular);
+        rb.setLinearVelocity(rb.getLinearVelocity() * linear);
+        rb.setAngularVelocity(rb.getAngularVelocity() * angular);
+
+        int bodyFlags = rb.getFlags();
+        // The gyroscopic term bypasses the angular factor, so it would turn a body about a frozen axis.
+        if (angular == btVector3(1, 1, 1))
+            bodyFlags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        else
+            bodyFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (o.useGravity()) {
+            bodyFlags &= ~BT_DISABLE_WORLD_GRAVITY;
+            rb.setFlags(bodyFlags);
+            rb.setGravity(world.getGravity());
+        } else {
+            bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
+            rb.setFlags(bodyFlags);
+            rb.setGravity(btVector3(0, 0, 0));
+        }
+        ApplyDamping(b);
+    }
+
+    // Remakes the body's shape from its members (optionally rebuilding their shapes first) and puts the
+    // body back into the world. Removal and re-adding also renews its broadphase pairs.
+    void RebuildBody(BodyRecord& b, bool rebuildMemberShapes = false) {
+        btRigidBody& rb = *b.rb;
+        if (rb.isInWorld())
+            world.removeRigidBody(&rb);
+        rb.setCollisionShape(&emptyShape);
+        b.compound.reset();
+        if (rebuildMemberShapes)
+            for (ColliderRecord* m : b.members)
+                BuildShape(*m);
+        b.hasShape = !b.members.empty();
+        if (b.members.size() == 1 && b.members[0]->owner->center() == Vec3(0.0f)) {
+            rb.setCollisionShape(b.members[0]->shape.get());
+        } else if (!b.members.empty()) {
+            // No child tree: bodies have few parts, and the tree's ray walk allocates.
+            b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.members.size()));
+            for (ColliderRecord* m : b.members)
+                b.compound->addChildShape(
+                    btTransform(btQuaternion::getIdentity(), Bt(m->owner->center() * m->scale)),
+                    m->shape.get());
+            rb.setCollisionShape(b.compound.get());
+        }
+        ApplyConfig(b);
+        world.addRigidBody(&rb);
+        world.updateSingleAabb(&rb);
+    }
+
+    void Teleport(BodyRecord& b) {
+        btTransform pose = PoseOf(b.object->transform());
+        b.rb->setWorldTransform(pose);
+        // Setting the previous pose too keeps a kinematic teleport from turning into a velocity.
+        b.rb->setInterpolationWorldTransform(pose);
+        b.written = pose;
+        if (b.motion == Motion::Dynamic)
+            b.rb->activate(true);
+        world.updateSingleAabb(b.rb.get());
+    }
+
+    // ------------------------------------------------------------ colliders
+
+    void MarkStaticAwake(ColliderRecord& r) {
+        r.volume->forceActivationState(ACTIVE_TAG);
+        if (!r.awakeStatic) {
+            r.awakeStatic = true;
+            awakeStatics.push_back(&r);
+        }
+    }
+
+    void ForgetAwake(ColliderRecord& r) {
+        if (!r.awakeStatic)
+            return;
+        r.awakeStatic = false;
+        awakeStatics.erase(std::remove(awakeStatics.begin(), awakeStatics.end(), &r), awakeStatics.end());
+    }
+
+    // Sleeping bodies resting on something that moves or vanishes must notice.
+    void WakeContacts(const btCollisionObject* co) {
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* other = nullptr;
+            if (m->getBody0() == co)
+                other = m->getBody1();
+            else if (m->getBody1() == co)
+                other = m->getBody0();
+            if (other && !other->isStaticOrKinematicObject())
+                const_cast<btCollisionObject*>(other)->activate(true);
+        }
+    }
+
+    void Attach(ColliderRecord& r) {
+        GameObject& o = *r.object;
+        r.layer = PhysicsLayer(o.layer());
+        r.trigger = r.owner->isTrigger();
+        r.syncedStamp = o.transform().HierarchyStamp();
+        r.body = FindBody(o);
+        r.member = false;
+        BuildShape(r);
+        if (!r.shape)
+            return; // a terrain without heights: registered, but nothing to simulate
+        if (r.body && r.body->object == &o && !r.trigger && r.owner->shape() != ColliderShape::Terrain) {
+            auto& members = r.body->members;
+            auto at = std::find_if(members.begin(), members.end(), [&](ColliderRecord* m) {
+                return m->owner->physicsId_ > r.owner->physicsId_;
+            });
+            members.insert(at, &r);
+            r.member = true;
+            r.motion = r.body->motion;
+            RebuildBody(*r.body);
+            return;
+        }
+        r.motion = r.body ? Motion::Kinematic : Motion::Static;
+        auto co = std::make_unique<btCollisionObject>();
+        co->setCollisionShape(r.shape.get());
+        co->setUserPointer(static_cast<PhysicsObject*>(&r));
+        int flags = r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (r.trigger)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        co->setCollisionFlags(flags);
+        btTransform pose = VolumePose(r);
+        co->setWorldTransform(pose);
+        co->setInterpolationWorldTransform(pose);
+        r.volume = std::move(co);
+        if (r.body)
+            r.volume->forceActivationState(DISABLE_DEACTIVATION);
+        else
+            MarkStaticAwake(r);
+        world.addCollisionObject(r.volume.get());
+    }
+
+    void Detach(ColliderRecord& r) {
+        ForgetAwake(r);
+        if (r.volume) {
+            if (!r.trigger)
+                WakeContacts(r.volume.get());
+            world.removeCollisionObject(r.volume.get());
+            r.volume.reset();
+        } else if (r.member && r.body) {
+            auto& members = r.body->members;
+            members.erase(std::remove(members.begin(), members.end(), &r), members.end());
+            r.member = false;
+            WakeContacts(r.body->rb.get());
+            RebuildBody(*r.body);
+        }
+        r.member = false;
+        r.body = nullptr;
+    }
+
+    void MoveVolume(ColliderRecord& r) {
+        if (!r.volume)
+            return;
+        btTransform pose = VolumePose(r);
+        r.volume->setWorldTransform(pose);
+        r.volume->setInterpolationWorldTransform(pose);
+        if (r.motion == Motion::Static) {
+            if (!r.trigger)
+                WakeContacts(r.volume.get());
+            MarkStaticAwake(r);
+        }
+        world.updateSingleAabb(r.volume.get());
+    }
+
+    void ForgetPairs(const Collider& c) {
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](const ActivePair& p) { return p.a == &c || p.b == &c; }),
+                     active.end());
+    }
+
+    void FreeCollider(ColliderRecord& r) {
+        size_t slot = r.slot;
+        colliders[slot].reset();
+        freeColliders.push_back(slot);
+    }
+
+    void RemoveCollider(Collider& c) {
+        ColliderRecord* r = c.record_;
+        if (!r)
+            return;
+        Detach(*r);
+        ForgetPairs(c);
+        c.record_ = nullptr;
+        FreeCollider(*r);
+    }
+
+    // `reattach` is false when the body's object is being freed: its colliders go with it, and the
+    // hierarchy around them may already be gone.
+    void RemoveBody(Rigidbody& o, bool reattach) {
+        BodyRecord* b = o.record_;
+        if (!b)
+            return;
+        o.velocity_ = ToVec(b->rb->getLinearVelocity());
+        o.angularVelocity_ = ToVec(b->rb->getAngularVelocity());
+        bodyByObject.erase(b->object);
+        std::vector<ColliderRecord*> attached = b->members;
+        for (auto& r : colliders)
+            if (r && r->body == b && !r->member)
+                attached.push_back(r.get());
+        WakeContacts(b->rb.get());
+        world.removeRigidBody(b->rb.get());
+        for (ColliderRecord* r : attached) {
+            ForgetAwake(*r);
+            if (r->volume) {
+                world.removeCollisionObject(r->volume.get());
+                r->volume.reset();
+            }
+            r->member = false;
+            r->body = nullptr;
+        }
+        b->members.clear();
+        o.record_ = nullptr;
+        size_t slot = b->slot;
+        bodies[slot].reset();
+        freeBodies.push_back(slot);
+        // Its colliders now move with the next body up, or stand still.
+        if (reattach)
+            for (ColliderRecord* r : attached)
+                Attach(*r);
+    }
+
+    // Colliders under `t` that now belong to a different body.
+    void ReattachSubtree(Transform& t) {
+        for (auto& comp : t.gameObject().components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_) {
+                ColliderRecord& r = *c->record_;
+                if (FindBody(*r.object) != r.body) {
+                    Detach(r);
+                    Attach(r);
+                }
+            }
+        for (Transform* child : t.children())
+            ReattachSubtree(*child);
+    }
+
+    // ------------------------------------------------------------ the step
+
+    void SyncColliders() {
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            ColliderRecord* r = colliders[i].get();
+            if (!r)
+                continue;
+            GameObject& o = *r->object;
+            if (o.isDestroyed()) {
+                RemoveCollider(*r->owner);
+                continue;
+            }
+            if (r->member)
+                continue; // its body follows the transform
+            uint64_t stamp = o.transform().HierarchyStamp();
+            int layer = PhysicsLayer(o.layer());
+            if (stamp == r->syncedStamp && layer == r->layer)
+                continue;
+            r->syncedStamp = stamp;
+            if (layer != r->layer || FindBody(o) != r->body || ScaleChanged(*r)) {
+                Detach(*r);
+                Attach(*r);
+                continue;
+            }
+            MoveVolume(*r);
+        }
+    }
+
+    void SyncBodies(bool snapshot) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodyRecord* b = bodies[i].get();
+            if (!b)
+                continue;
+            GameObject& o = *b->object;
+            if (o.isDestroyed()) {
+                RemoveBody(*b->owner, false);
+                continue;
+            }
+            int layer = PhysicsLayer(o.layer());
+            if (layer != b->layer) {
+                b->layer = layer;
+                RebuildBody(*b);
+            }
+            uint64_t stamp = o.transform().HierarchyStamp();
+            if (stamp != b->syncedStamp) {
+                b->syncedStamp = stamp;
+                bool rescaled = std::any_of(b->members.begin(), b->members.end(),
+                                            [](const ColliderRecord* m) { return ScaleChanged(*m); });
+                if (rescaled)
+                    RebuildBody(*b, true);
+                Teleport(*b);
+            }
+            if (snapshot) {
+                b->preVelocity = b->rb->getLinearVelocity();
+                b->preAngular = b->rb->getAngularVelocity();
+                b->preCenter = b->rb->getCenterOfMassPosition();
+            }
+        }
+    }
+
+    void WriteBack() {
+        for (auto& slot : bodies) {
+            BodyRecord* b = slot.get();
+            if (!b || b->motion != Motion::Dynamic)
+                continue;
+            const btTransform& t = b->rb->getWorldTransform();
+            if (t == b->written)
+                continue;
+            b->written = t;
+            Transform& tr = b->object->transform();
+            tr.SetPositionAndRotation(ToVec(t.getOrigin()), ToQuat(t.getRotation()));
+            b->syncedStamp = tr.HierarchyStamp();
+        }
+    }
+
+    void AddContact(ColliderRecord* ca, ColliderRecord* cb, PhysicsObject* oa, PhysicsObject* ob,
+                    const btManifoldPoint& pt) {
+        bool trigger = ca->trigger || cb->trigger;
+        float distance = pt.getDistance();
+        if (trigger && distance >= 0.0f)
+            return;
+        btVector3 point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
+        btVector3 normal = pt.m_normalWorldOnB; // from body 1 towards body 0, i.e. towards ca
+        if (ca->owner->physicsId_ > cb->owner->physicsId_) {
+            std::swap(ca, cb);
+            std::swap(oa, ob);
+            normal = -normal;
+        }
+        uint64_t key = (static_cast<uint64_t>(ca->owner->physicsId_) << 32) | cb->owner->physicsId_;
+        contacts.push_back(Contact{key, ca, cb, oa, ob, trigger, distance, point, normal});
+    }
+
+    void CollectContacts() {
+        contacts.clear();
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            int points = m->getNumContacts();
+            if (points == 0)
+                continue;
+            PhysicsObject* oa = UserOf(m->getBody0());
+            PhysicsObject* ob = UserOf(m->getBody1());
+            if (!oa || !ob)
+                continue;
+            for (PhysicsObject* s : {oa, ob})
+                if (!s->isBody && static_cast<ColliderRecord*>(s)->awakeStatic) {
+                    PhysicsObject* other = s == oa ? ob : oa;
+                    if (other->motion == Motion::Dynamic)
+                        const_cast<btCollisionObject*>(s == oa ? m->getBody1() : m->getBody0())
+                            ->activate(true);
+                }
+            bool split = (oa->isBody && static_cast<BodyRecord*>(oa)->members.size() > 1) ||
+                         (ob->isBody && static_cast<BodyRecord*>(ob)->members.size() > 1);
+            if (!split) {
+                int deepest = 0;
+                for (int k = 1; k < points; ++k)
+                    if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance())
+                        deepest = k;
+                ColliderRecord* ca = ColliderOf(oa, -1);
+                ColliderRecord* cb = ColliderOf(ob, -1);
+                if (ca && cb)
+                    AddContact(ca, cb, oa, ob, m->getContactPoint(deepest));
+                continue;
+            }
+            for (int k = 0; k < points; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                ColliderRecord* ca = ColliderOf(oa, pt.m_index0);
+                ColliderRecord* cb = ColliderOf(ob, pt.m_index1);
+                if (ca && cb)
+                    AddContact(ca, cb, oa, ob, pt);
+            }
+        }
+        std::sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
+            return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+        });
+        // Keep the deepest point of each pair.
+        contacts.erase(std::unique(contacts.begin(), contacts.end(),
+                                   [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                       contacts.end());
+    }
+
+    static btVector3 VelocityAt(const PhysicsObject* o, const btVector3& p) {
+        if (!o->body)
+            return btVector3(0, 0, 0);
+        const BodyRecord& b = *o->body;
+        return b.preVelocity + b.preAngular.cross(p - b.preCenter);
+    }
+
+    Event MakeEvent(Collider* a, Collider* b) const {
+        return Event{a, b, a->serial_, b->serial_, 0.0f, {}, {}};
+    }
+
+    void DiffPairs() {
+        nextActive.clear();
+        exits.clear();
+        enters.clear();
+        collisions.clear();
+        auto begin = [&](const Contact& c) {
+            nextActive.push_back(ActivePair{c.key, c.a->owner, c.b->owner, c.trigger});
+            Event e = MakeEvent(c.a->owner, c.b->owner);
+            if (c.trigger) {
+                enters.push_back(e);
+                return;
+            }
+            e.relativeSpeed = (VelocityAt(c.objA, c.point) - VelocityAt(c.objB, c.point)).length();
+            e.point = ToVec(c.point);
+            e.normal = ToVec(c.normal);
+            collisions.push_back(e);
+        };
+        size_t i = 0, j = 0;
+        while (i < active.size() || j < contacts.size()) {
+            if (j == contacts.size() || (i < active.size() && active[i].key < contacts[j].key)) {
+                if (active[i].trigger)
+                    exits.push_back(MakeEvent(active[i].a, active[i].b));
+                ++i;
+            } else if (i == active.size() || contacts[j].key < active[i].key) {
+                begin(contacts[j]);
+                ++j;
+            } else {
+                if (active[i].trigger == contacts[j].trigger) {
+                    nextActive.push_back(active[i]);
+                } else {
+                    // A collider switched between trigger and solid while touching.
+                    if (active[i].trigger)
+                        exits.push_back(MakeEvent(active[i].a, active[i].b));
+                    begin(contacts[j]);
+                }
+                ++i;
+                ++j;
+            }
+        }
+        active.swap(nextActive);
+    }
+
+    void SettleStatics() {
+        for (ColliderRecord* r : awakeStatics) {
+            r->awakeStatic = false;
+            if (r->volume)
+                r->volume->forceActivationState(ISLAND_SLEEPING);
+        }
+        awakeStatics.clear();
+    }
+
+    static bool Alive(const Collider* c, uint32_t serial) {
+        return c->record_ && c->serial_ == serial && !c->gameObject().isDestroyed();
+    }
+
+    template <class Fn> static void Send(const Event& e, bool toA, Fn&& fn) {
+        Collider* self = toA ? e.a : e.b;
+        Collider* other = toA ? e.b : e.a;
+        const auto& comps = self->gameObject().components();
+        size_t n = comps.size(); // components added by a handler wait for the next event
+        for (size_t k = 0; k < n && k < comps.size(); ++k) {
+            if (!Alive(e.a, e.serialA) || !Alive(e.b, e.serialB))
+                return;
+            Component* comp = comps[k].get();
+            if (comp->isActiveAndEnabled())
+                fn(*comp, *other);
+        }
+    }
+
+    void Dispatch() {
+        for (const Event& e : exits)
+            for (bool toA : {true, false})
+                Send(e, toA, [](Component& c, Collider& other) { c.OnTriggerExit(other); });
+        for (const Event& e : enters)
+            for (bool toA : {true, false})
+                Send(e, toA, [](Component& c, Collider& other) { c.OnTriggerEnter(other); });
+        for (const Event& e : collisions)
+            for (bool toA : {true, false}) {
+                Collider* other = toA ? e.b : e.a;
+                Collision info{other, &other->gameObject(), e.relativeSpeed, e.point,
+                               toA ? e.normal : -e.normal};
+                Send(e, toA, [&](Component& c, Collider&) { c.OnCollisionEnter(info); });
+            }
+    }
+
+    void Step(float step) {
+        if (step != dampingStep) {
+            dampingStep = step;
+            for (auto& b : bodies)
+                if (b)
+                    ApplyDamping(*b);
+        }
+        SyncColliders();
+        SyncBodies(true);
+        world.stepSimulation(step, 0, step);
+        WriteBack();
+        SyncColliders(); // volumes follow the poses just written
+        CollectContacts();
+        SettleStatics();
+        DiffPairs();
+        Dispatch();
+    }
+
+    // Re-adds everything on the given layers so the broadphase filters their pairs again.
+    void Refilter(uint32_t layers) {
+        for (auto& r : colliders)
+            if (r && r->volume && (layers & LayerMask::Bit(r->layer))) {
+                world.removeCollisionObject(r->volume.get());
+                world.addCollisionObject(r->volume.get());
+                if (r->motion == Motion::Static)
+                    MarkStaticAwake(*r);
+            }
+        for (auto& b : bodies)
+            if (b && (layers & LayerMask::Bit(b->layer)))
+                RebuildBody(*b);
+    }
+
+    void Clear() {
+        for (auto& r : colliders)
+            if (r) {
+                if (r->volume)
+                    world.removeCollisionObject(r->volume.get());
+                r->owner->record_ = nullptr;
+            }
+        for (auto& b : bodies)
+            if (b) {
+                world.removeRigidBody(b->rb.get());
+                b->owner->record_ = nullptr;
+            }
+        colliders.clear();
+        bodies.clear();
+    }
+};
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    impl_->Clear();
+}
+
+void PhysicsWorld::FixedStep(float step) {
+    if (!(step > 0.0f) || !std::isfinite(step))
+        return;
+    impl_->Step(step);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncColliders();
+    impl_->SyncBodies(false);
+}
+
+Vec3 PhysicsWorld::gravity() const {
+    return ToVec(impl_->world.getGravity());
+}
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z))
+        return;
+    impl_->world.setGravity(Bt(g));
+    for (auto& b : impl_->bodies)
+        if (b && b->motion == Motion::Dynamic)
+            b->rb->activate(true);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount)
+        return;
+    auto& m = impl_->layerMatrix;
+    uint32_t before = m[static_cast<size_t>(a)];
+    if (ignore) {
+        m[static_cast<size_t>(a)] &= ~LayerMask::Bit(b);
+        m[static_cast<size_t>(b)] &= ~LayerMask::Bit(a);
+    } else {
+        m[static_cast<size_t>(a)] |= LayerMask::Bit(b);
+        m[static_cast<size_t>(b)] |= LayerMask::Bit(a);
+    }
+    if (m[static_cast<size_t>(a)] != before)
+        impl_->Refilter(LayerMask::Bit(a) | LayerMask::Bit(b));
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount)
+        return false;
+    return (impl_->layerMatrix[static_cast<size_t>(a)] & LayerMask::Bit(b)) == 0;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask) const {
+    hit = RaycastHit{};
+    Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !std::isfinite(origin.z) || !std::isfinite(dir.x) || !std::isfinite(dir.y) || !std::isfinite(dir.z))
+        return false;
+    float length = std::min(maxDistance, kMaxRayLength);
+    btVector3 from = Bt(origin);
+    btVector3 to = Bt(origin + dir * length);
+    NearestRayCallback cb;
+    cb.mask = layerMask;
+    // The default convex cast stops a few millimetres short on capsules.
+    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit())
+        return false;
+    ColliderRecord* rec = ColliderOf(UserOf(cb.m_collisionObject), cb.hitIndex);
+    if (!rec)
+        return false;
+    hit.collider = rec->owner;
+    hit.gameObject = rec->object;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    Vec3 n = math::Normalized(ToVec(cb.hitNormal));
+    hit.normal = n == Vec3(0.0f) ? -dir : n;
+    return true;
+}
+
+bool PhysicsWorld::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask) const {
+    Vec3 d = to - from;
+    float length = math::Magnitude(d);
+    if (!(length > 0.0f)) {
+        hit = RaycastHit{};
+        return false;
+    }
+    return Raycast(from, d / length, length, hit, layerMask);
+}
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                                std::vector<Collider*>& out) const {
+    out.clear();
+    if (!(radius >= 0.0f) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(center.z))
+        return 0;
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
+    OverlapCallback cb;
+    cb.mask = layerMask;
+    cb.query = &query;
+    cb.out = &out;
+    impl_->world.contactTest(&query, cb);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->physicsId_ < b->physicsId_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return static_cast<int>(out.size());
+}
+
+size_t PhysicsWorld::bodyCount() const {
+    return static_cast<size_t>(
+        std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](auto& b) { return b != nullptr; }));
+}
+
+size_t PhysicsWorld::colliderCount() const {
+    return static_cast<size_t>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                                             [](auto& r) { return r != nullptr; }));
+}
+
+size_t PhysicsWorld::activePairCount() const {
+    return impl_->active.size();
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.record_ || c.gameObject().isDestroyed())
+        return;
+    Impl& im = *impl_;
+    if (c.physicsId_ == 0)
+        c.physicsId_ = im.nextColliderId++;
+    c.serial_ = im.nextSerial++;
+    size_t slot;
+    if (!im.freeColliders.empty()) {
+        slot = im.freeColliders.back();
+        im.freeColliders.pop_back();
+    } else {
+        slot = im.colliders.size();
+        im.colliders.emplace_back();
+    }
+    im.colliders[slot] = std::make_unique<ColliderRecord>();
+    ColliderRecord& r = *im.colliders[slot];
+    r.slot = slot;
+    r.owner = &c;
+    r.object = &c.gameObject();
+    c.record_ = &r;
+    im.Attach(r);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    impl_->RemoveCollider(c);
+}
+
+void PhysicsWorld::Rebuild(Collider& c) {
+    if (ColliderRecord* r = c.record_) {
+        impl_->Detach(*r);
+        impl_->Attach(*r);
+    }
+}
+
+void PhysicsWorld::Register(Rigidbody& o) {
+    if (o.record_ || o.gameObject().isDestroyed())
+        return;
+    Impl& im = *impl_;
+    size_t slot;
+    if (!im.freeBodies.empty()) {
+        slot = im.freeBodies.back();
+        im.freeBodies.pop_back();
+    } else {
+        slot = im.bodies.size();
+        im.bodies.emplace_back();
+    }
+    im.bodies[slot] = std::make_unique<BodyRecord>();
+    BodyRecord& b = *im.bodies[slot];
+    b.slot = slot;
+    b.owner = &o;
+    b.isBody = true;
+    b.object = &o.gameObject();
+    b.body = &b;
+    b.layer = PhysicsLayer(b.object->layer());
+    btRigidBody::btRigidBodyConstructionInfo info(o.mass(), nullptr, &im.emptyShape, btVector3(0, 0, 0));
+    b.rb = std::make_unique<btRigidBody>(info);
+    b.rb->setUserPointer(static_cast<PhysicsObject*>(&b));
+    b.rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    btTransform pose = Impl::PoseOf(b.object->transform());
+    b.rb->setWorldTransform(pose);
+    b.rb->setInterpolationWorldTransform(pose);
+    b.written = pose;
+    b.syncedStamp = b.object->transform().HierarchyStamp();
+    o.record_ = &b;
+    im.bodyByObject[b.object] = &b;
+    im.RebuildBody(b);
+    if (b.motion == Motion::Dynamic) {
+        b.rb->setLinearVelocity(Bt(o.velocity_) * b.rb->getLinearFactor());
+        b.rb->setAngularVelocity(Bt(o.angularVelocity_) * b.rb->getAngularFactor());
+    }
+    im.ReattachSubtree(b.object->transform());
+}
+
+void PhysicsWorld::Unregister(Rigidbody& o) {
+    impl_->RemoveBody(o, !o.gameObject().isDestroyed());
+}
+
+void PhysicsWorld::Reconfigure(Rigidbody& o) {
+    BodyRecord& b = *o.record_;
+    Motion wanted = o.isKinematic() ? Motion::Kinematic : Motion::Dynamic;
+    if (wanted != b.motion) {
+        // Kinematic and dynamic bodies pair differently; re-adding renews the broadphase pairs.
+        impl_->RebuildBody(b);
+        for (ColliderRecord* m : b.members)
+            m->motion = b.motion;
+        return;
+    }
+    impl_->ApplyConfig(b);
+}
+
+// ---------------------------------------------------------------- body access
+
+Vec3 PhysicsWorld::Velocity(const Rigidbody& o) const {
+    return ToVec(o.record_->rb->getLinearVelocity());
+}
+
+void PhysicsWorld::SetVelocity(Rigidbody& o, const Vec3& v) {
+    btRigidBody& rb = *o.record_->rb;
+    if (o.record_->motion != Motion::Dynamic)
+        return;
+    rb.setLinearVelocity(Bt(v) * rb.getLinearFactor());
+    rb.activate(true);
+}
+
+Vec3 PhysicsWorld::AngularVelocity(const Rigidbody& o) const {
+    return ToVec(o.record_->rb->getAngularVelocity());
+}
+
+void PhysicsWorld::SetAngularVelocity(Rigidbody& o, const Vec3& w) {
+    btRigidBody& rb = *o.record_->rb;
+    if (o.record_->motion != Motion::Dynamic)
+        return;
+    rb.setAngularVelocity(Bt(w) * rb.getAngularFactor());
+    rb.activate(true);
+}
+
+void PhysicsWorld::AddForce(Rigidbody& o, const Vec3& f, ForceMode mode) {
+    btRigidBody& rb = *o.record_->rb;
+    if (o.record_->motion != Motion::Dynamic)
+        return;
+    switch (mode) {
+    case ForceMode::Force:
+        rb.applyCentralForce(Bt(f));
+        break;
+    case ForceMode::Acceleration:
+        rb.applyCentralForce(Bt(f) * o.mass());
+        break;
+    case ForceMode::Impulse:
+        rb.applyCentralImpulse(Bt(f));
+        break;
+    case ForceMode::VelocityChange:
+        rb.setLinearVelocity(rb.getLinearVelocity() + Bt(f) * rb.getLinearFactor());
+        break;
+    }
+    rb.activate(true);
+}
+
+void PhysicsWorld::AddTorque(Rigidbody& o, const Vec3& t, ForceMode mode) {
+    btRigidBody& rb = *o.record_->rb;
+    if (o.record_->motion != Motion::Dynamic)
+        return;
+    switch (mode) {
+    case ForceMode::Force:
+        rb.applyTorque(Bt(t));
+        break;
+    case ForceMode::Acceleration:
+        rb.setAngularVelocity(rb.getAngularVelocity() + Bt(t) * rb.getAngularFactor() * impl_->dampingStep);
+        break;
+    case ForceMode::Impulse:
+        rb.applyTorqueImpulse(Bt(t));
+        break;
+    case ForceMode::VelocityChange:
+        rb.setAngularVelocity(rb.getAngularVelocity() + Bt(t) * rb.getAngularFactor());
+        break;
+    }
+    rb.activate(true);
+}
+
+bool PhysicsWorld::IsSleeping(const Rigidbody& o) const {
+    return o.record_->rb->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsWorld::WakeUp(Rigidbody& o) {
+    if (o.record_->motion == Motion::Dynamic)
+        o.record_->rb->activate(true);
+}
+
+} // namespace platform

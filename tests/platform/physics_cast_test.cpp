@@ -1,0 +1,291 @@
+#include <cmath>
+#include <limits>
+
+#include "physics_test_support.h"
+#include "platform/random.h"
+
+using namespace physics_test;
+
+namespace {
+
+constexpr int kWater = 4, kWall = 3, kBall = 5, kCart = 6;
+
+// A floor (top at y = 0), a trigger water volume on it, a wall, a floating ball, and a body made of a
+// capsule and a box.
+struct CastScene : PhysicsScene {
+    CastScene() {
+        Box(Object("floor", {0, -0.5f, 0}), {20, 1, 20});
+        GameObject& water = Object("water", {0, 1, 0});
+        water.SetLayer(kWater);
+        Box(water, {4, 2, 4}, true);
+        GameObject& wall = Object("wall", {5, 1, 0});
+        wall.SetLayer(kWall);
+        Box(wall, {1, 2, 4});
+        GameObject& ball = Object("ball", {8, 1, 0});
+        ball.SetLayer(kBall);
+        FloatingBody(ball);
+        Sphere(ball, 0.5f);
+        GameObject& cart = Object("cart", {0, 1, 8});
+        cart.SetLayer(kCart);
+        FloatingBody(cart);
+        cart.AddComponent<CapsuleCollider>();
+        Box(cart, Vec3(1.0f)).SetCenter({2, 0, 0});
+    }
+};
+
+struct HitCase {
+    const char* name;
+    Vec3 from;
+    Vec3 direction; // for line casts: the end point
+    float maxDistance;
+    uint32_t mask;
+    const char* object; // nullptr for a miss
+    ColliderShape shape;
+    float distance;
+    Vec3 normal;
+};
+
+void CheckHit(bool got, const RaycastHit& hit, const HitCase& c) {
+    if (!c.object) {
+        EXPECT_FALSE(got);
+        EXPECT_EQ(hit.collider, nullptr);
+        return;
+    }
+    ASSERT_TRUE(got);
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.gameObject->name(), c.object);
+    EXPECT_EQ(hit.gameObject, &hit.collider->gameObject());
+    EXPECT_EQ(hit.collider->shape(), c.shape);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    ExpectVec(hit.normal, c.normal, 1e-4f);
+}
+
+TEST(PhysicsCasts, RaycastsReturnTheNearestHitTheirMaskAllows) {
+    const uint32_t all = LayerMask::Everything();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec3 down = math::kDown, east = math::kRight;
+    const HitCase cases[] = {
+        {"trigger volumes are hit", {0, 5, 0}, down, 10, all, "water", ColliderShape::Box, 3, math::kUp},
+        {"the mask skips the water",
+         {0, 5, 0},
+         down,
+         10,
+         LayerMask::Everything().Without(kWater),
+         "floor",
+         ColliderShape::Box,
+         5,
+         math::kUp},
+        {"a ray from inside a volume ignores it",
+         {0, 1, 0},
+         down,
+         10,
+         all,
+         "floor",
+         ColliderShape::Box,
+         1,
+         math::kUp},
+        {"nearest of several along the ray",
+         {0, 1, 0},
+         east,
+         20,
+         all,
+         "wall",
+         ColliderShape::Box,
+         4.5f,
+         math::kLeft},
+        {"only the ball's layer",
+         {0, 1, 0},
+         east,
+         20,
+         LayerMask::Of({kBall}),
+         "ball",
+         ColliderShape::Sphere,
+         7.5f,
+         math::kLeft},
+        {"short of the wall", {0, 1, 0}, east, 4.4f, all, nullptr, ColliderShape::Box, 0, {}},
+        {"an empty mask", {0, 5, 0}, down, 10, LayerMask::Nothing(), nullptr, ColliderShape::Box, 0, {}},
+        {"the box part of a two-collider body",
+         {4, 1, 8},
+         math::kLeft,
+         10,
+         LayerMask::Of({kCart}),
+         "cart",
+         ColliderShape::Box,
+         1.5f,
+         math::kRight},
+        {"the capsule part of it",
+         {0, 1, 5},
+         math::kForward,
+         10,
+         all,
+         "cart",
+         ColliderShape::Capsule,
+         2.5f,
+         math::kBack},
+        {"an unnormalized direction",
+         {0, 5, 0},
+         {0, -7, 0},
+         10,
+         all,
+         "water",
+         ColliderShape::Box,
+         3,
+         math::kUp},
+        {"an infinite distance",
+         {0, 500, 0},
+         down,
+         inf,
+         LayerMask::Of({0}),
+         "floor",
+         ColliderShape::Box,
+         500,
+         math::kUp},
+        {"a zero direction", {0, 5, 0}, {0, 0, 0}, 10, all, nullptr, ColliderShape::Box, 0, {}},
+        {"a negative distance", {0, 5, 0}, down, -1, all, nullptr, ColliderShape::Box, 0, {}},
+        {"a NaN origin", {std::nanf(""), 5, 0}, down, 10, all, nullptr, ColliderShape::Box, 0, {}},
+    };
+    CastScene w;
+    for (const HitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        hit.distance = -1; // a miss must clear it
+        bool got = w.physics.Raycast(c.from, c.direction, c.maxDistance, hit, c.mask);
+        CheckHit(got, hit, c);
+        if (got)
+            ExpectVec(hit.point, c.from + math::Normalized(c.direction) * c.distance, 1e-4f);
+    }
+}
+
+TEST(PhysicsCasts, LinecastsStopAtTheFirstHitOnTheSegment) {
+    const uint32_t all = LayerMask::Everything();
+    const HitCase cases[] = {
+        {"enters the water first",
+         {-3, 1, 0},
+         {10, 1, 0},
+         0,
+         all,
+         "water",
+         ColliderShape::Box,
+         1,
+         math::kLeft},
+        {"the other way meets the ball",
+         {10, 1, 0},
+         {-3, 1, 0},
+         0,
+         all,
+         "ball",
+         ColliderShape::Sphere,
+         1.5f,
+         math::kRight},
+        {"masked down to the wall",
+         {-3, 1, 0},
+         {10, 1, 0},
+         0,
+         LayerMask::Of({kWall}),
+         "wall",
+         ColliderShape::Box,
+         7.5f,
+         math::kLeft},
+        {"ends before the water", {-3, 1, 0}, {-2.1f, 1, 0}, 0, all, nullptr, ColliderShape::Box, 0, {}},
+        {"zero length", {3, 1, 0}, {3, 1, 0}, 0, all, nullptr, ColliderShape::Box, 0, {}},
+    };
+    CastScene w;
+    for (const HitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        CheckHit(w.physics.Linecast(c.from, c.direction, hit, c.mask), hit, c);
+    }
+}
+
+TEST(PhysicsCasts, HeightfieldHitsMatchTheTerrainsHeightAndNormal) {
+    PhysicsScene w;
+    Random random(7);
+    GameObject& ground = w.Object("ground", {3, -2, 5});
+    TerrainCollider& t =
+        w.Terrain(ground, 33, 33, 0.75f, {-12, 0, -12}, [&](int, int) { return random.Range(-4.0f, 6.0f); });
+    for (int i = 0; i < 300; ++i) {
+        float x = random.Range(-8.9f, 14.9f), z = random.Range(-6.9f, 16.9f);
+        SCOPED_TRACE(testing::Message() << "at " << x << ", " << z);
+        RaycastHit hit;
+        ASSERT_TRUE(w.physics.Raycast({x, 50, z}, math::kDown, 100, hit));
+        EXPECT_EQ(hit.collider, &t);
+        EXPECT_NEAR(hit.point.y, t.HeightAt(x, z), 2e-4f);
+        ExpectVec(hit.normal, t.NormalAt(x, z), 1e-3f);
+    }
+    // From below the surface faces the ray too.
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({0, -40, 0}, math::kUp, 100, hit));
+    EXPECT_LT(hit.normal.y, 0.0f);
+}
+
+TEST(PhysicsCasts, CastsSeeBodiesWhereTheLastStepLeftThemAndStaticsOnceSynced) {
+    PhysicsScene w;
+    GameObject& carrier = w.Object("carrier", {0, 0, 0});
+    w.FloatingBody(carrier).SetVelocity({0, 0, 5});
+    w.Sphere(carrier, 0.5f);
+    GameObject& sensor = w.Object("sensor", {0, 3, 0}, &carrier.transform());
+    w.Sphere(sensor, 0.5f, true);
+    GameObject& post = w.Object("post", {-5, 0, 0});
+    w.Box(post, Vec3(1.0f));
+    w.Steps(10); // both 1 m further along z
+
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({0, 0, 10}, math::kBack, 20, hit));
+    EXPECT_EQ(hit.gameObject, &carrier);
+    EXPECT_NEAR(hit.point.z, 1.5f, 1e-4f);
+    ASSERT_TRUE(w.physics.Raycast({0, 3, 10}, math::kBack, 20, hit));
+    EXPECT_EQ(hit.gameObject, &sensor);
+    EXPECT_NEAR(hit.point.z, 1.5f, 1e-4f);
+
+    post.transform().SetPosition({-5, 0, 4});
+    EXPECT_FALSE(w.physics.Raycast({-5, 5, 4}, math::kDown, 10, hit));
+    w.physics.SyncTransforms();
+    ASSERT_TRUE(w.physics.Raycast({-5, 5, 4}, math::kDown, 10, hit));
+    EXPECT_EQ(hit.gameObject, &post);
+
+    // Gone from the Destroy call on, and while disabled.
+    w.scene.Destroy(post);
+    EXPECT_FALSE(w.physics.Raycast({-5, 5, 4}, math::kDown, 10, hit));
+    sensor.GetComponent<SphereCollider>()->SetEnabled(false);
+    EXPECT_FALSE(w.physics.Raycast({0, 3, 10}, math::kBack, 20, hit));
+}
+
+TEST(PhysicsCasts, OverlapSphereListsEachTouchingColliderOnceInRegistrationOrder) {
+    CastScene w;
+    auto names = [&](const Vec3& center, float radius, uint32_t mask) {
+        std::vector<Collider*> found{nullptr}; // must be cleared first
+        int n = w.physics.OverlapSphere(center, radius, mask, found);
+        EXPECT_EQ(n, static_cast<int>(found.size()));
+        std::vector<std::string> out;
+        for (Collider* c : found)
+            out.push_back(c->gameObject().name() + (c->shape() == ColliderShape::Box ? ":box" : ":round"));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    const uint32_t all = LayerMask::Everything();
+    EXPECT_EQ(names({0, 0.5f, 0}, 1, all), (Names{"floor:box", "water:box"}));
+    EXPECT_EQ(names({0, 0.5f, 0}, 1, LayerMask::Of({kWater})), (Names{"water:box"}));
+    EXPECT_EQ(names({1, 2, 8}, 1.5f, all), (Names{"cart:round", "cart:box"}));
+    EXPECT_EQ(names({2, 1, 8}, 0.1f, all), (Names{"cart:box"}));
+    EXPECT_EQ(names({0, 50, 0}, 1, all), Names{});
+    EXPECT_EQ(names({0, 0.5f, 0}, -1, all), Names{});
+}
+
+TEST(PhysicsCasts, LayerMasksAreBitsOfTheLayersInRange) {
+    static_assert(LayerMask::Of({1, 3}).bits() == 0b1010u);
+    static_assert(LayerMask::Of({1, 3}).Without(1).With(31).bits() == 0x80000008u);
+    static_assert(LayerMask::Everything().Contains(31) && !LayerMask::Nothing().Contains(0));
+    static_assert(LayerMask::Bit(32) == 0 && LayerMask::Bit(-1) == 0 &&
+                  !LayerMask::Everything().Contains(40));
+    static_assert(PhysicsLayer(40) == 0 && PhysicsLayer(-2) == 0 && PhysicsLayer(17) == 17);
+    // An object with a layer out of range is treated as layer 0.
+    PhysicsScene w;
+    GameObject& odd = w.Object("odd", {0, 0, 0});
+    odd.SetLayer(40);
+    w.Box(odd, Vec3(1.0f));
+    RaycastHit hit;
+    EXPECT_TRUE(w.physics.Raycast({0, 5, 0}, math::kDown, 10, hit, LayerMask::Of({0})));
+    EXPECT_FALSE(w.physics.Raycast({0, 5, 0}, math::kDown, 10, hit, LayerMask::Everything().Without(0)));
+}
+
+} // namespace
