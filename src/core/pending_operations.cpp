@@ -20,13 +20,71 @@ void SimManager::SetQualityHigh() {
     curGraphicsSettings = GraphicsQuality::high;
 }
 
-// Panels not built yet show nothing.
+// HUD panels: the menu opens and closes and the instruction pages turn; the camera's side shift, the
+// attributes page and the map routine come with the panels group.
 void SimManager::StartInstructions() {
     instructionIndex = 0;
+    for (size_t i = 0; i < instructionsPanels.size(); ++i)
+        if (instructionsPanels[i])
+            instructionsPanels[i]->SetActive(i == 0);
 }
-void SimManager::ShowCustomizationPanel() {}
+void SimManager::NextInstruction() {
+    if (instructionIndex + 1 >= static_cast<int>(instructionsPanels.size())) {
+        EndInstructions();
+        return;
+    }
+    instructionIndex += 1;
+    for (size_t i = 0; i < instructionsPanels.size(); ++i)
+        if (instructionsPanels[i])
+            instructionsPanels[i]->SetActive(static_cast<int>(i) == instructionIndex);
+}
+// Hides whichever page is up, so skipping from the first page leaves none behind.
+void SimManager::EndInstructions() {
+    for (const platform::ObjectRef& page : instructionsPanels)
+        if (page)
+            page->SetActive(false);
+    instructionIndex = 0;
+}
+void SimManager::ToggleHUDPanel() {
+    bool menuShown = hudPanel && hudPanel->activeSelf();
+    bool customizing = customizationPanel && customizationPanel->activeSelf();
+    if (menuShown || customizing) {
+        DeactivateAllPanels();
+        if (hudPanel)
+            hudPanel->SetActive(false);
+    } else {
+        if (hudPanel)
+            hudPanel->SetActive(true);
+        if (resetPromptPanel)
+            resetPromptPanel->SetActive(false);
+        RefreshRanks();
+    }
+    Play2DAudio(uiClickSound);
+}
+// The pages that exist so far.
+void SimManager::DeactivateAllPanels() {
+    if (settingsPanel)
+        settingsPanel->SetActive(false);
+    if (customizationPanel)
+        customizationPanel->SetActive(false);
+}
+// Settings page: the slot list; volume sprites come with the settings group.
+void SimManager::ShowSettingsPanel() {
+    DeactivateAllPanels();
+    if (settingsPanel)
+        settingsPanel->SetActive(true);
+    UpdateSavedGameNames();
+    Play2DAudio(uiClickSound);
+}
+// Coat customization: the page opens and the slot counts as customized, so a new slot's founder is named
+// once; colour locks, the orbit view and the choices come with the customization group.
+void SimManager::ShowCustomizationPanel() {
+    if (customizationPanel)
+        customizationPanel->SetActive(true);
+    store().SetInt(Keys().Slot(SaveKeys::kCustomizedWolf), 1);
+    Play2DAudio(uiClickSound);
+}
 void SimManager::RefreshMateInfo() {}
-void SimManager::ToggleHUDPanel() {}
 
 // Weather stays clear until the weather group lands.
 void SimManager::ChangeWeather() {}
@@ -43,21 +101,6 @@ void SimManager::HideNightVisionButton() {}
 
 // Groups owned by issues in progress; their owners replace these.
 void SimManager::RestoreBuffPoints() {}
-void SimManager::LoadSave1() {}
-void SimManager::LoadSave2() {}
-void SimManager::LoadSave3() {}
-void SimManager::LoadSave4() {}
-void SimManager::LoadSave5() {}
-void SimManager::SetSaveName(const std::string&) {}
-void SimManager::UpdateSavedGameNames() {}
-void SimManager::PromptForReset() {}
-void SimManager::CancelReset() {}
-void SimManager::ResetData() {}
-void SimManager::SetNewName(const std::string&, int) {}
-void SimManager::SetRandomName(int) {}
-void SimManager::RestoreNames() {}
-void SimManager::UpdateNames() {}
-void SimManager::EditPlayerName() {}
 
 // Called by experience, levels and points; their owners (vitals, herd progression, achievements, buffs,
 // panels, settings, the player's horse) replace these.
@@ -93,7 +136,6 @@ void SimManager::AchievementCompleted(int achieveIndex) {
 }
 void SimManager::UnlockHowlsAndGrowls() {}
 void SimManager::ShowSharePopup(const std::string&, const std::string&) {}
-void SimManager::DeactivateAllPanels() {}
 void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
     if (platform::AudioSource* source = twoDimensionAudioSource.Get())
         source->PlayOneShot(clipToPlay);

@@ -1,3 +1,111 @@
+#include <filesystem>
+
+#include "core/herd_member_stand_in.h"
+#include "core/sim_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/render/light.h"
+#include "player/player_controller.h"
 #include "scene/component_registrations.h"
 
-void RegisterCoreComponents(scene::ComponentRegistry& /*registry*/) {}
+namespace {
+
+// A sound named in data: "clip" or {"name": "clip", "length": seconds}.
+platform::AudioClip ReadClip(const scene::DataReader& p, const std::string& key) {
+    platform::AudioClip clip;
+    if (!p.Has(key))
+        return clip;
+    scene::DataReader v = p.At(key);
+    if (v.value().is_string()) {
+        clip.name = v.AsString();
+        clip.length = 0.2f;
+    } else {
+        clip.name = v.String("name");
+        clip.length = v.Float("length", 0.2f);
+    }
+    return clip;
+}
+
+// Names to draw from, in a data file of their own beside the world: {"names": ["Willow", ...]}.
+std::vector<std::string> ReadNameList(const scene::DataReader& p, const std::string& key) {
+    namespace fs = std::filesystem;
+    std::string file = p.String(key);
+    fs::path assetsRoot = fs::path(p.file()).parent_path().parent_path();
+    std::string path = (assetsRoot / file).string();
+    nlohmann::json doc = scene::LoadJsonFile(path);
+    scene::DataReader names(doc, path);
+    std::vector<std::string> list = names.Strings("names");
+    if (list.empty())
+        names.Fail("expected a non-empty list \"names\"");
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].empty())
+            names.At("names").At(i).Fail("a name may not be empty");
+    return list;
+}
+
+template <size_t N>
+void ReadStrings(const scene::DataReader& p, const std::string& key, std::array<std::string, N>& out) {
+    std::vector<std::string> values = p.Strings(key);
+    if (values.size() > N)
+        p.FailAt(key, "at most " + std::to_string(N) + " entries");
+    for (size_t i = 0; i < values.size(); ++i)
+        out[i] = values[i];
+}
+
+void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+    SimManager* m = &o.AddComponent<SimManager>();
+    m->matePrefabs = p.Strings("matePrefabs");
+    m->treatPrefabs = p.Strings("treatPrefabs");
+    m->alternateAdultColors = p.Strings("alternateAdultColors");
+    ReadStrings(p, "mateMaterials", m->mateMaterials);
+    ReadStrings(p, "mateManeMaterials", m->mateManeMaterials);
+    if (p.Has("randomNameList"))
+        m->randomNameList = ReadNameList(p, "randomNameList");
+    if (p.Has("newMask"))
+        m->newMask = ctx.layers().Mask(p, "newMask");
+    m->uiClickSound = ReadClip(p, "uiClickSound");
+    // The references resolve once the whole scene exists; the reader is rebuilt over a
+    // copy of the parameters because the file's document may be gone by then.
+    ctx.Defer([&ctx, params = p.value(), file = p.file(), pointer = p.pointer(), m] {
+        scene::DataReader data(params, file, pointer);
+        for (const scene::DataReader& id : data.Elements("denCenterTransforms")) {
+            platform::GameObject* node = ctx.Find(id.AsString());
+            if (!node)
+                id.Fail("no object with id '" + id.AsString() + "'");
+            m->denCenterTransforms.push_back(node);
+        }
+        for (const scene::DataReader& id : data.Elements("worldMissionSpots")) {
+            platform::GameObject* node = ctx.Find(id.AsString());
+            if (!node)
+                id.Fail("no object with id '" + id.AsString() + "'");
+            m->worldMissionSpots.push_back(node);
+        }
+        if (data.Has("playerSpawnPoint"))
+            m->playerSpawnPoint = &ctx.Require(data, "playerSpawnPoint");
+        if (data.Has("curPlayer")) {
+            platform::GameObject& player = ctx.Require(data, "curPlayer");
+            m->curPlayer = player.GetComponent<PlayerController>();
+            if (!m->curPlayer)
+                data.FailAt("curPlayer", "the object has no PlayerController");
+        }
+        if (data.Has("twoDimensionAudioSource")) {
+            platform::GameObject& source = ctx.Require(data, "twoDimensionAudioSource");
+            m->twoDimensionAudioSource = source.GetComponent<platform::AudioSource>();
+            if (!m->twoDimensionAudioSource)
+                data.FailAt("twoDimensionAudioSource", "the object has no AudioSource");
+        }
+        if (data.Has("gameDirLight")) {
+            platform::GameObject& light = ctx.Require(data, "gameDirLight");
+            m->gameDirLight = light.GetComponent<platform::Light>();
+            if (!m->gameDirLight)
+                data.FailAt("gameDirLight", "the object has no Light");
+        }
+    });
+}
+
+} // namespace
+
+void RegisterCoreComponents(scene::ComponentRegistry& registry) {
+    registry.Register("SimManager", AddSimManager);
+    registry.Register("HerdMemberStandIn", [](platform::GameObject& o, const scene::DataReader&,
+                                              scene::BuildContext&) { o.AddComponent<HerdMemberStandIn>(); });
+}

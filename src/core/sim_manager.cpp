@@ -1,26 +1,427 @@
 #include "core/sim_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/herd_member_stand_in.h"
+#include "platform/hud/hud.h"
+#include "platform/hud/hud_tween.h"
+#include "platform/hud/widget.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/light.h"
+#include "platform/sky/sky.h"
+#include "platform/store/color_codec.h"
 #include "platform/store/key_value_store.h"
+#include "player/player_controller.h"
 
 SimManager* SimManager::instance = nullptr;
 
-SimManager::SimManager() = default;
+namespace {
+
+constexpr int kMaxPlayerLevel = 100;
+constexpr int kMaxMateLevel = 200;
+constexpr int kColorCount = 15;
+constexpr int kGrownLevel = 15;
+constexpr float kMinPitch = 0.8f;
+constexpr float kMaxPitch = 1.2f;
+
+// A stored value that indexes a table reads as its default when it is outside the table.
+int InRange(std::optional<int> stored, int lo, int hi, int def) {
+    return stored && *stored >= lo && *stored <= hi ? *stored : def;
+}
+
+platform::Color ToColor(platform::StoredColor c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+float ClampPitch(float pitch) {
+    if (!std::isfinite(pitch))
+        return kMinPitch;
+    return std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
+void Show(const platform::ObjectRef& panel, bool shown) {
+    if (panel)
+        panel->SetActive(shown);
+}
+
+} // namespace
+
+SimManager::SimManager() {
+    animalFacts = {
+        "Horses have the biggest eyes of any land mammal, capable of seeing almost a full 360 degrees!",
+        "There are over 400 breeds of horses, the largest weighing up to 2,200 lbs and the smallest only 120 "
+        "lbs!",
+        "Horses generally live in groups called herds, which consisted of anywhere from three to twenty "
+        "horses!",
+        "A common mistake is calling baby horses ponies, a baby horse is a foal, a pony is a small breed of "
+        "horse!",
+        "Horses have four speeds called gaits; walking, trotting, cantering, and galloping!",
+        "Gernerally one or more horses will stand gaurd while the remainder of the herd lays and rests!",
+        "Due to their capacity for emotional bonding, horses are used theraputically for a range of health "
+        "issues!",
+        "Horses can sleep both lying down and standing up!",
+        "A horse's hoof is actually comprised of three parts; the wall, the sole, and the frog!",
+        "Horses can thermoregulate through piloerection, the ability to raise and lower hairs to insulate "
+        "their "
+        "body!",
+        "At horse shows, colored ribbons are tied on horses tails to convey info, a red ribbon means they "
+        "kick!",
+        "Horses have 16 muscles in each ear, allowing them to rotate their ears up to 180 degrees!",
+    };
+}
 
 SimManager::~SimManager() {
     if (instance == this)
         instance = nullptr; // a reloaded scene must never see the old manager
 }
 
+// Widgets are found by the field names the HUD layout gives them; an absent one stays empty and every step
+// that uses it is skipped.
+void SimManager::BindHudFields() {
+    platform::Hud* hud = scene().GetSystem<platform::Hud>();
+    if (!hud)
+        return;
+    auto bind = [hud](auto& field, const std::string& name) {
+        using Field = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, platform::ObjectRef>) {
+            field = hud->Find(name);
+        } else {
+            using T = std::remove_pointer_t<decltype(field.Get())>;
+            field = hud->Find<T>(name);
+        }
+    };
+    auto bindAll = [&bind](auto& fields, const std::string& name) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            bind(fields[i], name + "[" + std::to_string(i) + "]");
+    };
+    bind(healthSlider, "healthSlider");
+    bind(hungerSlider, "hungerSlider");
+    bind(thirstSlider, "thirstSlider");
+    bind(energySlider, "energySlider");
+    bind(experienceSlider, "experienceSlider");
+    bind(healingSlider, "healingSlider");
+    bind(collectSlider, "collectSlider");
+    bindAll(mateHealthSlider, "mateHealthSlider");
+    bind(experienceLabel, "experienceLabel");
+    bind(announcementLabel, "announcementLabel");
+    bind(experienceGainLabel, "experienceGainLabel");
+    // Homes and treats.
+    bind(denActions, "denActions");
+    bind(outsideActions, "outsideActions");
+    bindAll(treatCountLabels, "treatCountLabels");
+    for (size_t a = 0; a < denCenterTransforms.size(); ++a) {
+        platform::Ref<platform::Sprite> icon;
+        bind(icon, "denMapIcons[" + std::to_string(a) + "]");
+        denMapIcons.push_back(icon);
+    }
+    // Herd panel and naming.
+    bindAll(mateFilledPanels, "mateFilledPanels");
+    bindAll(animalNameLabels, "animalNameLabels");
+    bind(customize_WolfNameLabel, "customize_WolfNameLabel");
+    bind(keyboardPanel, "keyboardPanel");
+    bind(keyboardNameDisplay, "keyboardNameDisplay");
+    // Menu pages, save slots and instructions.
+    bind(hudPanel, "hudPanel");
+    bind(settingsPanel, "settingsPanel");
+    bind(customizationPanel, "customizationPanel");
+    bind(resetPromptPanel, "resetPromptPanel");
+    bindAll(savedGameLabels, "savedGameLabels");
+    for (int i = 0;; ++i) {
+        platform::GameObject* page = hud->Find("instructionsPanels[" + std::to_string(i) + "]");
+        if (!page)
+            break;
+        instructionsPanels.push_back(page);
+    }
+}
+
+void SimManager::RegisterEntryPoints() {
+    platform::EntryPoints& entries = scene().entryPoints();
+    auto add = [this, &entries](const char* name, void (SimManager::*op)()) {
+        entries.Register(name, this, [this, op] { (this->*op)(); });
+    };
+    add("LoadSave1", &SimManager::LoadSave1);
+    add("LoadSave2", &SimManager::LoadSave2);
+    add("LoadSave3", &SimManager::LoadSave3);
+    add("LoadSave4", &SimManager::LoadSave4);
+    add("LoadSave5", &SimManager::LoadSave5);
+    add("PromptForReset", &SimManager::PromptForReset);
+    add("CancelReset", &SimManager::CancelReset);
+    add("ResetData", &SimManager::ResetData);
+    add("EditPlayerName", &SimManager::EditPlayerName);
+    add("ToggleHUDPanel", &SimManager::ToggleHUDPanel);
+    add("ShowSettingsPanel", &SimManager::ShowSettingsPanel);
+    add("ShowCustomizationPanel", &SimManager::ShowCustomizationPanel);
+    add("NextInstruction", &SimManager::NextInstruction);
+    add("EndInstructions", &SimManager::EndInstructions);
+}
+
 void SimManager::Awake() {
     instance = this;
     platform::KeyValueStore& s = store();
-    if (s.HasKey(SaveKeys::SavedGameIndex())) {
-        int stored = s.GetInt(SaveKeys::SavedGameIndex());
-        savedGameIndex = (stored >= 0 && stored <= 4) ? stored : 0; // a tampered index reads as slot 0
+    BindHudFields();
+    RegisterEntryPoints();
+    RegisterStateDump();
+
+    savedGameIndex = InRange(StoredInt(SaveKeys::SavedGameIndex()), 0, SaveKeys::kSlots - 1, 0);
+
+    if (announcementLabel) {
+        announcementAlphaTween = announcementLabel->gameObject().GetComponent<platform::TweenAlpha>();
+        announcementPositionTween = announcementLabel->gameObject().GetComponent<platform::TweenPosition>();
     }
+    if (experienceGainLabel) {
+        experienceGainAlphaTween = experienceGainLabel->gameObject().GetComponent<platform::TweenAlpha>();
+        experienceGainPositionTween =
+            experienceGainLabel->gameObject().GetComponent<platform::TweenPosition>();
+    }
+
+    // Pack slots: the stored records are used only when together they name every record once, otherwise
+    // two slots would share one horse's keys and another horse would be lost from the herd.
+    {
+        SaveKeys keys = Keys();
+        std::array<int, kPackSlots> stored = packIndexOrganization;
+        for (int d = 0; d < kPackSlots; ++d)
+            if (s.HasKey(keys.PackIndex(d)))
+                stored[static_cast<size_t>(d)] = StoredInt(keys.PackIndex(d)).value_or(-1);
+        std::array<int, kPackSlots> sorted = stored;
+        std::sort(sorted.begin(), sorted.end());
+        bool permutation = true;
+        for (int d = 0; d < kPackSlots; ++d)
+            permutation = permutation && sorted[static_cast<size_t>(d)] == d;
+        if (permutation)
+            packIndexOrganization = stored;
+        curPackIndex = packIndexOrganization[0];
+    }
+    SaveKeys keys = Keys();
+
+    if (std::optional<int> level = StoredInt(keys.Played(SaveKeys::kWolfLevel)))
+        curLevel = std::clamp(*level, 1, kMaxPlayerLevel);
+    curExperience = std::max(0, s.GetInt(keys.Played(SaveKeys::kWolfExperience)));
+
+    CalculateMaxHealth();
+    curHealth = maxHealth;
+    experienceToNextLevel = ExperienceForLevel(curLevel);
+
+    if (hungerSlider)
+        hungerSlider->SetValue(hungerAmount);
+    WM_INVOKE(StartLosingHunger, loseDelay);
+    if (thirstSlider)
+        thirstSlider->SetValue(thirstAmount);
+    WM_INVOKE(StartLosingThirst, loseDelay);
+    if (energySlider)
+        energySlider->SetValue(energyAmount);
+
+    if (curPlayer)
+        curPlayer->SetStatsForLevel(curLevel);
+
+    playerGenderIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfGender)), 0, 1, 0);
+    playerTypeIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfType)), 0, 1, 0);
+    playerManeTypeIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfManeType)), 0, 1, 0);
+    colorIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfColor)), 0, kColorCount - 1, 0);
+    maneColorIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfManeColor)), 0, kColorCount - 1, 0);
+
+    // A young herd member played in the founder's place keeps the age stage it was saved with (a foal of
+    // level 14 that was never marked as one stays grown), as herd members do.
+    int ageIndex = 0;
+    if (curPackIndex != 0 && curLevel < kGrownLevel)
+        ageIndex = InRange(StoredInt(keys.Played(SaveKeys::kWolfAge)), 0, 1, 0);
+    if (curPlayer) {
+        curPlayer->SetDog(playerTypeIndex, playerManeTypeIndex, ageIndex, playerGenderIndex, colorIndex,
+                          maneColorIndex, ColorTexture(colorIndex), ColorTexture(maneColorIndex));
+        curPlayer->SetTinting(
+            ToColor(platform::DecodeColor(s.GetString(keys.Played(SaveKeys::kWolfTint)))),
+            ToColor(platform::DecodeColor(s.GetString(keys.Played(SaveKeys::kWolfManeTint)))));
+    }
+    // The founder of a new slot speaks at its natural pitch; everyone else at what was saved for them.
+    if (curPackIndex == 0 && !s.HasKey(keys.Played(SaveKeys::kWolfPitch)))
+        s.SetFloat(keys.Played(SaveKeys::kWolfPitch), 1.0f);
+    float pitch = ClampPitch(s.GetFloat(keys.Played(SaveKeys::kWolfPitch)));
+    if (curPlayer)
+        if (auto* voice = curPlayer->gameObject().GetComponent<platform::AudioSource>())
+            voice->pitch = pitch;
+
+    if (s.HasKey(keys.Slot(SaveKeys::kCurrentDen))) {
+        int den = InRange(StoredInt(keys.Slot(SaveKeys::kCurrentDen)), 0,
+                          static_cast<int>(denCenterTransforms.size()) - 1, -1);
+        if (den >= 0 && denCenterTransforms[static_cast<size_t>(den)]) {
+            denIsDiscovered = true;
+            curDenIndex = den;
+        }
+    }
+    if (denIsDiscovered) {
+        const platform::ObjectRef& centre = denCenterTransforms[static_cast<size_t>(curDenIndex)];
+        if (curPlayer)
+            curPlayer->transform().SetPosition(centre->transform().position());
+        // The orbit camera turns to centre->transform().eulerAngles().y once it exists.
+        Show(denActions, true);
+        Show(outsideActions, false);
+        isInDen = true;
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        size_t u = static_cast<size_t>(i);
+        treatCounts[u] = std::max(0, s.GetInt(keys.SlotIndexed(SaveKeys::kTreatCount, i)));
+        if (treatCountLabels[u])
+            treatCountLabels[u]->text = std::to_string(treatCounts[u]) + "x";
+    }
+    totalTreatsFed = s.GetInt(keys.Slot(SaveKeys::kTotalTreatsFed));
+    statsPounceCount = s.GetInt(keys.Slot(SaveKeys::kPounceCount));
+
+    for (int k = 0; k < kHerdSlots; ++k)
+        if (s.HasKey(keys.HasMate(k)))
+            RestoreHerdMember(k);
+
+    CheckHighestWolfLevel();
+
+    if (s.GetInt(keys.Slot(SaveKeys::kControlSettings)) == 1)
+        SetDualJoysticks();
+    else
+        SetSingleJoysticks();
+    if (s.GetInt(keys.Slot(SaveKeys::kActivateBlood)) == 1)
+        TurnBloodOn();
+    if (s.GetInt(keys.Slot(SaveKeys::kActivateShadows)) == 1 && gameDirLight)
+        gameDirLight->shadows = platform::LightShadows::Soft;
+    int quality = s.GetInt(keys.Slot(SaveKeys::kGameQuality));
+    if (quality == -1)
+        SetQualityLow();
+    else if (quality == 1)
+        SetQualityHigh();
+
+    if (s.GetInt(keys.Slot(SaveKeys::kSeenInstructions)) == 0) {
+        StartInstructions();
+        s.SetInt(keys.Slot(SaveKeys::kSeenInstructions), 1);
+    }
+    if (s.GetInt(keys.Slot(SaveKeys::kCustomizedWolf)) == 0) {
+        ShowCustomizationPanel();
+        SetRandomName(0);
+    }
+
     WM_INVOKE(LateStartStuff, 0.1f);
+    WM_INVOKE(ChangeWeather, 120.0f);
+}
+
+std::string SimManager::ColorTexture(int index) const {
+    if (index < 0 || index >= static_cast<int>(alternateAdultColors.size()))
+        return "";
+    return alternateAdultColors[static_cast<size_t>(index)];
+}
+
+std::optional<platform::Vec3> SimManager::DropToGround(const platform::Vec3& from) {
+    platform::PhysicsWorld* physics = scene().GetSystem<platform::PhysicsWorld>();
+    if (!physics)
+        return std::nullopt;
+    physics->SyncTransforms();
+    platform::RaycastHit hit;
+    if (physics->Raycast(from, platform::math::kDown, 300.0f, hit, newMask))
+        return hit.point;
+    return std::nullopt;
+}
+
+void SimManager::RestoreHerdMember(int k) {
+    platform::KeyValueStore& s = store();
+    SaveKeys keys = Keys();
+    size_t u = static_cast<size_t>(k);
+    int record = packIndexOrganization[u + 1];
+    if (matePrefabs.empty())
+        return;
+
+    int level = std::clamp(s.GetInt(keys.Member(record, SaveKeys::kWolfLevel)), 1, kMaxMateLevel);
+    int coat = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfColor)), 0, kColorCount - 1, 0);
+    int mane = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfManeColor)), 0, kColorCount - 1, 0);
+
+    platform::Vec3 playerPos = curPlayer ? curPlayer->transform().position() : transform().position();
+    platform::GameObject* member = scene().Spawn(matePrefabs.front(), playerPos);
+    if (!member)
+        return;
+    mateCurrentLevel[u] = level;
+    mateAnimals[u] = member;
+
+    bool grown = level >= kGrownLevel;
+    int ageIndex = grown ? 0 : InRange(StoredInt(keys.Member(record, SaveKeys::kWolfAge)), 0, 1, 0);
+
+    mateMaxHealth[u] = static_cast<int>(std::ceil((static_cast<float>(level - 1) / 5.0f + 1.0f) * 200.0f));
+    mateCurrentHealth[u] = mateMaxHealth[u];
+    mateCurExperience[u] = std::max(0, s.GetInt(keys.Member(record, SaveKeys::kWolfExperience)));
+    mateExperienceToNextLevel[u] =
+        static_cast<int>(std::ceil((static_cast<float>(level - 1) * 0.5f + 1.0f) * 1000.0f));
+
+    platform::Random& rnd = scene().random();
+    float x = rnd.Range(playerPos.x - 2.0f, playerPos.x + 2.0f);
+    float z = rnd.Range(playerPos.z - 2.0f, playerPos.z + 2.0f);
+    member->transform().SetPosition(
+        DropToGround(platform::Vec3(x, playerPos.y + 3.0f, z)).value_or(playerPos));
+
+    int type = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfType)), 0, 1, 0);
+    int maneType = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfManeType)), 0, 1, 0);
+    int gender = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfGender)), 0, 1, 0);
+    if (auto* mate = member->GetComponent<HerdMemberStandIn>()) {
+        mate->SetBondedMode(grown, k);
+        mate->UpdateStatsForLevel(level);
+        mate->SetMateDetails(coat, mane, ColorTexture(coat), ColorTexture(mane), mateMaterials[u],
+                             mateManeMaterials[u], type, maneType, ageIndex, gender, level);
+        mate->SetTinting(
+            ToColor(platform::DecodeColor(s.GetString(keys.Member(record, SaveKeys::kWolfTint)))),
+            ToColor(platform::DecodeColor(s.GetString(keys.Member(record, SaveKeys::kWolfManeTint)))));
+        mate->voicePitch = ClampPitch(s.GetFloat(keys.Member(record, SaveKeys::kWolfPitch)));
+    }
+    Show(mateFilledPanels[u], true);
+}
+
+void SimManager::LateStartStuff() {
+    StartRoutine("SpawnEnemyPool", SpawnEnemyPool());
+    StartRoutine("SpawnFossils", SpawnFossils());
+    StartRoutine("InitializeAchievements", InitializeAchievements());
+
+    UpdateExperienceDisplay();
+    UpdateStatsPanel();
+    InitializeMissionSpots();
+
+    RestoreBuffPoints();
+    RestoreStatPoints();
+    RestoreSkillPoints();
+    // Start-up sized health before the stat points were known; size it again so they count from now.
+    CalculateMaxHealth();
+    curHealth = maxHealth;
+    UpdateHealthSliders();
+    UpdateStatsPanel();
+
+    highestWolfLevel = CheckHighestWolfLevel();
+    RestoreNames();
+    RefreshMateInfo();
+    RefreshRanks();
+
+    if (platform::Sky* sky = scene().GetSystem<platform::Sky>()) {
+        platform::Ref<SimManager> self(this);
+        sky->Subscribe(platform::SunEvent::Sunset, [self] {
+            if (self)
+                self->ShowNightVisionButton();
+        });
+        sky->Subscribe(platform::SunEvent::Sunrise, [self] {
+            if (self)
+                self->HideNightVisionButton();
+        });
+    }
+
+    for (int i = 0; i < kHerdSlots; ++i) {
+        size_t u = static_cast<size_t>(i);
+        if (!mateAnimals[u])
+            continue;
+        size_t record = static_cast<size_t>(packIndexOrganization[u + 1]);
+        float stat1 = static_cast<float>(stat_1_EffectIncreaseAmount[record]);
+        float levelFactor = static_cast<float>(mateCurrentLevel[u] - 1) / 5.0f + 1.0f;
+        mateMaxHealth[u] = static_cast<int>(std::ceil((stat1 / 10.0f + 1.0f) * 200.0f * levelFactor));
+        mateCurrentHealth[u] = mateMaxHealth[u];
+        if (auto* mate = mateAnimals[u]->GetComponent<HerdMemberStandIn>())
+            mate->UpdateStatBoosters(stat_1_EffectIncreaseAmount[record], stat_2_EffectIncreaseAmount[record],
+                                     stat_3_EffectIncreaseAmount[record],
+                                     stat_4_EffectIncreaseAmount[record]);
+    }
+
+    SaveKeys keys = Keys();
+    for (size_t a = 0; a < denCenterTransforms.size() && a < denMapIcons.size(); ++a)
+        if (denMapIcons[a] &&
+            store().HasKey(keys.SlotIndexed(SaveKeys::kDensDiscovered, static_cast<int>(a))))
+            denMapIcons[a]->spriteName = "houseIcon";
 }
 
 void SimManager::OnDisable() {}
@@ -31,11 +432,7 @@ void SimManager::Update() {
 }
 
 int SimManager::GetPlayerLevel() {
-    int best = curLevel;
-    for (int k = 0; k < kHerdSlots; ++k)
-        if (mateAnimals[static_cast<size_t>(k)])
-            best = std::max(best, mateCurrentLevel[static_cast<size_t>(k)]);
-    return best;
+    return CheckHighestWolfLevel();
 }
 
 bool SimManager::PlayerIsBaby() const {
@@ -52,5 +449,3 @@ void SimManager::InitializeMissionSpots() {
     for (const platform::ObjectRef& spot : worldMissionSpots)
         possibleMissionSpots.push_back(spot);
 }
-
-void SimManager::LateStartStuff() {}

@@ -15,6 +15,7 @@
 // Operations whose group is not built yet do the least their own rules allow; ARCHITECTURE.md lists them.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,7 +158,7 @@ public:
     float ability1DefenseBoost = 0.0f;
 
     // ---- herd ----
-    std::vector<std::string> mateTemplates; // herd-member template names; the first is spawned
+    std::vector<std::string> matePrefabs; // herd-member template names; the first is spawned
     std::array<platform::ObjectRef, kHerdSlots> mateAnimals{};
     std::array<int, kHerdSlots> mateunlockLevels{5, 15, 25, 40, 60};
     std::array<int, kHerdSlots> mateCurExperience{1, 1, 1, 1, 1};
@@ -175,6 +176,11 @@ public:
     bool canPackSleep = true;
     std::array<std::string, kPackSlots> animalNames{};
     std::vector<std::string> randomNameList;
+    std::array<platform::ObjectRef, kHerdSlots> mateFilledPanels{};
+    std::array<platform::Ref<platform::Label>, kPackSlots> animalNameLabels{}; // one per pack slot
+    platform::Ref<platform::Label> customize_WolfNameLabel;
+    platform::ObjectRef keyboardPanel;
+    platform::Ref<platform::Label> keyboardNameDisplay;
 
     // ---- bonding ----
     int currentBondIndex = 0;
@@ -219,10 +225,14 @@ public:
     int tempDenIndex = 0;
     bool denIsDiscovered = false;
     bool isInDen = false;
+    platform::ObjectRef playerSpawnPoint; // where the horse stands when no home is known
+    platform::ObjectRef denActions, outsideActions;
+    std::vector<platform::Ref<platform::Sprite>> denMapIcons;
 
     // ---- treats ----
-    std::vector<std::string> treatTemplates;
+    std::vector<std::string> treatPrefabs;
     std::array<int, 3> treatCounts{0, 0, 0};
+    std::array<platform::Ref<platform::Label>, 3> treatCountLabels{};
     int totalTreatsFed = 0;
     bool canSpawnTreat = true;
 
@@ -278,6 +288,11 @@ public:
     std::vector<platform::ObjectRef> instructionsPanels;
     int instructionIndex = 0;
 
+    // ---- save slots and menu pages ----
+    std::array<platform::Ref<platform::Label>, SaveKeys::kSlots> savedGameLabels{};
+    platform::ObjectRef resetPromptPanel;
+    platform::ObjectRef hudPanel, settingsPanel, customizationPanel;
+
     // ---- HUD widgets (bound from the HUD layout by field name in Awake) ----
     platform::Ref<platform::Slider> healthSlider, hungerSlider, thirstSlider, energySlider, experienceSlider,
         healingSlider, collectSlider;
@@ -296,6 +311,15 @@ public:
     void Update() override; // per-frame step
     void FixedUpdate() override;
     void OnDisable() override;
+    // Start-up's parts (core/sim_manager.cpp); the state dump (core/sim_manager_dump.cpp).
+    void BindHudFields();
+    void RegisterEntryPoints();
+    void RegisterStateDump();
+    void RestoreHerdMember(int herdSlot);
+    // Straight down from the point, at most 300 units, onto newMask; nothing when the ray finds nothing.
+    std::optional<platform::Vec3> DropToGround(const platform::Vec3& from);
+    // The texture of a colour index; empty outside the table.
+    std::string ColorTexture(int index) const;
 
     // ---- small queries (core/sim_manager.cpp) ----
     int GetPlayerLevel();
@@ -380,6 +404,8 @@ public:
     int* SkillLevel(int skillNumber);
 
     // ---- save slots (core/save_slots.cpp) ----
+    // The stored int, or nothing when the key is absent or holds another type (a hand-edited save).
+    std::optional<int> StoredInt(const std::string& key);
     void LoadSave1();
     void LoadSave2();
     void LoadSave3();
@@ -443,6 +469,9 @@ public:
     void ShowNightVisionButton();
     void HideNightVisionButton();
     void ToggleHUDPanel();
+    void ShowSettingsPanel();
+    void NextInstruction();
+    void EndInstructions();
     // Called by experience and points, owned by the vitals, herd, achievements, buffs, panels and settings
     // groups.
     void MaxOutStats();

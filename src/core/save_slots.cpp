@@ -1,0 +1,87 @@
+#include <cstdint>
+#include <variant>
+
+#include "core/sim_manager.h"
+#include "platform/hud/widget.h"
+#include "platform/store/key_value_store.h"
+
+namespace {
+
+const char* const kEmptySlotText = "-------- EMPTY --------";
+
+} // namespace
+
+std::optional<int> SimManager::StoredInt(const std::string& key) {
+    std::optional<platform::StoreValue> value = store().Get(key);
+    if (!value)
+        return std::nullopt;
+    if (const int32_t* i = std::get_if<int32_t>(&*value))
+        return *i;
+    return std::nullopt;
+}
+
+namespace {
+
+void LoadSave(SimManager& manager, int slot) {
+    manager.savedGameIndex = slot;
+    manager.store().SetInt(SaveKeys::SavedGameIndex(), slot);
+    manager.ToggleHUDPanel();
+    manager.scene().LoadScene(0);
+}
+
+} // namespace
+
+void SimManager::LoadSave1() {
+    LoadSave(*this, 0);
+}
+void SimManager::LoadSave2() {
+    LoadSave(*this, 1);
+}
+void SimManager::LoadSave3() {
+    LoadSave(*this, 2);
+}
+void SimManager::LoadSave4() {
+    LoadSave(*this, 3);
+}
+void SimManager::LoadSave5() {
+    LoadSave(*this, 4);
+}
+
+void SimManager::SetSaveName(const std::string& nameToSet) {
+    store().SetString(Keys().Slot(SaveKeys::kSavedGameName), nameToSet);
+}
+
+void SimManager::UpdateSavedGameNames() {
+    for (int i = 0; i < SaveKeys::kSlots; ++i) {
+        platform::Label* label = savedGameLabels[static_cast<size_t>(i)].Get();
+        if (!label)
+            continue;
+        // A name stored as another type is no name: the slot reads as empty rather than blank.
+        std::optional<platform::StoreValue> name = store().Get(SaveKeys::SavedGameName(i));
+        const std::string* text = name ? std::get_if<std::string>(&*name) : nullptr;
+        label->text = text ? *text : kEmptySlotText;
+    }
+}
+
+void SimManager::PromptForReset() {
+    ToggleHUDPanel();
+    Play2DAudio(uiClickSound);
+    if (resetPromptPanel)
+        resetPromptPanel->SetActive(true);
+}
+
+void SimManager::CancelReset() {
+    if (resetPromptPanel)
+        resetPromptPanel->SetActive(false);
+    Play2DAudio(uiClickSound);
+}
+
+void SimManager::ResetData() {
+    if (resetPromptPanel)
+        resetPromptPanel->SetActive(false);
+    platform::KeyValueStore& s = store();
+    for (const std::string& key : Keys().ResetKeys())
+        s.DeleteKey(key);
+    // Each quest giver deletes its own keys once givers exist (their ResetData).
+    scene().LoadScene(0);
+}
