@@ -292,7 +292,10 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         s.mediumRadius = p.Float("mediumRadius", s.mediumRadius);
         s.highRadius = p.Float("highRadius", s.highRadius);
         platform::GameObject* op = &o;
-        ctx.Defer([&ctx, op] {
+        // "attachTo" hangs the sphere under the player from the wildlife's own data, keeping its local pose.
+        ctx.Defer([&ctx, p, op] {
+            if (p.Has("attachTo"))
+                op->transform().SetParent(&ctx.Require(p, "attachTo").transform(), false);
             if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true))
                 sm->enemySpawnCollider = op->GetComponent<platform::SphereCollider>();
         });
