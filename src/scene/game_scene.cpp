@@ -96,14 +96,16 @@ void BuildSceneFromData(platform::Scene& scene, const std::string& assetsDir) {
 
     // The world and the HUD may be split over several files (one per subsystem); they load in name order.
     BuildContext ctx(scene, data->registry, data->layers);
+    // Fix-ups read the documents after the last node is built, so they live until then.
+    std::deque<nlohmann::json> docs;
     for (const std::string& file : JsonFilesIn(root / "world")) {
-        nlohmann::json doc = LoadJsonFile(file);
+        const nlohmann::json& doc = docs.emplace_back(LoadJsonFile(file));
         DataReader reader(doc, file);
         for (const DataReader& node : reader.Elements("objects"))
             ctx.BuildNode(node, nullptr);
     }
     for (const std::string& file : JsonFilesIn(root / "hud")) {
-        nlohmann::json doc = LoadJsonFile(file);
+        const nlohmann::json& doc = docs.emplace_back(LoadJsonFile(file));
         DataReader reader(doc, file);
         for (const DataReader& node : reader.Elements("widgets"))
             ctx.BuildNode(node, nullptr);

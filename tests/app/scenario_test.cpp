@@ -88,17 +88,18 @@ TEST(HeadlessHost, RuntimeFailuresNameTheLine) {
 
 TEST(HeadlessHost, DumpStoreKeepsTypes) {
     platform::MemoryStore store;
-    store.SetInt("0WolfLevel", 3);
-    store.SetFloat("0WolfPitch", 0.1f);
-    store.SetString("0SavedGameName", "Comet");
+    // Keys the game itself never writes, so start-up cannot change them.
+    store.SetInt("TestInt", 3);
+    store.SetFloat("TestFloat", 0.1f);
+    store.SetString("TestString", "Comet");
     app::HeadlessHost host(store, 1);
     std::ostringstream out;
     host.RunScenario(app::ParseScenario("dump store\n"), out);
     nlohmann::json j = nlohmann::json::parse(out.str());
-    EXPECT_TRUE(j["store"]["0WolfLevel"].is_number_integer());
-    EXPECT_TRUE(j["store"]["0WolfPitch"].is_number_float());
-    EXPECT_EQ(j["store"]["0WolfPitch"].dump(), "0.1");
-    EXPECT_EQ(j["store"]["0SavedGameName"], "Comet");
+    EXPECT_TRUE(j["store"]["TestInt"].is_number_integer());
+    EXPECT_TRUE(j["store"]["TestFloat"].is_number_float());
+    EXPECT_EQ(j["store"]["TestFloat"].dump(), "0.1");
+    EXPECT_EQ(j["store"]["TestString"], "Comet");
 }
 
 TEST(RunCommand, ReportsBadFilesClearly) {

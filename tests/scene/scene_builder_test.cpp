@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/scene.h"
+#include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
 
 namespace {
@@ -133,11 +134,14 @@ TEST(SceneBuilder, MissingDirectoryIsReported) {
 }
 
 TEST(SceneBuilder, DefaultAssetsBuild) {
-    World w;
-    w.scene.BeginBuild();
-    EXPECT_NO_THROW(scene::BuildSceneFromData(w.scene, scene::AssetsDir()));
-    w.scene.EndBuild();
-    EXPECT_GT(w.scene.objectCount(), 0u);
+    platform::MemoryStore store;
+    platform::Input input;
+    platform::HostRecord host;
+    platform::Scene s(0, 1, input, host, &store);
+    s.BeginBuild();
+    EXPECT_NO_THROW(scene::BuildSceneFromData(s, scene::AssetsDir()));
+    s.EndBuild();
+    EXPECT_GT(s.objectCount(), 0u);
 }
 
 } // namespace
