@@ -330,6 +330,31 @@ TEST(StatsPanel, ShowsLevelHealthExperienceAndTheStatFigures) {
     EXPECT_EQ(g.Text("stats_attackLabel"), "27");
 }
 
+// The attack figure is the horse's own, recomputed by its level-up and by the strength stat.
+TEST(StatsPanel, TheAttackFigureFollowsTheLevelAndStrength) {
+    const std::pair<int, const char*> byLevel[] = {{2, "3"}, {11, "7"}, {50, "27"}, {100, "52"}};
+    for (auto [level, attack] : byLevel) {
+        SCOPED_TRACE(level);
+        SimScene g;
+        g.Label("stats_attackLabel");
+        g.sm->curPlayer = &g.scene.CreateObject("Horse").AddComponent<PlayerController>();
+        g.sm->curExperience = 0;
+        while (g.sm->curLevel < level)
+            g.LevelUp();
+        EXPECT_EQ(g.Text("stats_attackLabel"), attack);
+    }
+    SimScene g;
+    g.Label("stats_attackLabel");
+    g.sm->curPlayer = &g.scene.CreateObject("Horse").AddComponent<PlayerController>();
+    g.sm->curExperience = 0;
+    while (g.sm->curLevel < 11)
+        g.LevelUp();
+    g.sm->availableStatPoints = 10;
+    for (int i = 0; i < 10; ++i)
+        g.sm->IncreaseStat2();
+    EXPECT_EQ(g.Text("stats_attackLabel"), "8"); // modifier 1.1 at level 11
+}
+
 TEST(CheckHighestWolfLevel, TakesTheHighestOfTheHorseAndTheHerd) {
     SimScene g;
     g.sm->curLevel = 12;

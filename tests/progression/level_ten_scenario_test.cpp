@@ -98,7 +98,7 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
             EXPECT_TRUE(after.contains(key)) << key << " was deleted";
 
         EXPECT_EQ(Text(hud, "experienceLabel"), "570/6,595");
-        EXPECT_FLOAT_EQ(hud["experienceSlider"].value("value", -1.0f), 570.0f / 6595.0f);
+        EXPECT_NEAR(hud["experienceSlider"].value("value", -1.0), 570.0 / 6595.0, 1e-5);
         EXPECT_EQ(Text(hud, "stats_levelLabel"), "10");
         EXPECT_EQ(Text(hud, "stats_experienceLabel"), "570/6,595");
         EXPECT_EQ(Text(hud, "stats_healthLabel"),
@@ -118,12 +118,9 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
         }
         for (int n = 1; n <= 3; ++n)
             EXPECT_FALSE(hud["skillButton" + std::to_string(n)]["visible"].get<bool>()) << n;
-        if (hud.contains("announcementLabel")) {
-            EXPECT_EQ(Text(hud, "announcementLabel"), "LEVEL UP!");
-        }
-        if (hud.contains("experienceGainLabel")) {
-            EXPECT_EQ(Text(hud, "experienceGainLabel"), "+1000 EXP");
-        }
+        EXPECT_EQ(Text(hud, "announcementLabel"), "LEVEL UP!");
+        EXPECT_EQ(Text(hud, "experienceGainLabel"), "+1000 EXP");
+        EXPECT_EQ(Text(hud, "stats_attackLabel"), "7"); // 2.5 x (9 / 5 + 1), truncated
     }
 
     // The next start on the same file resumes at level 10 with the points waiting on the panels, and they
