@@ -3,6 +3,7 @@
 #include "core/herd_member_stand_in.h"
 #include "core/sim_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/physics/collider.h"
 #include "platform/render/light.h"
 #include "player/player_controller.h"
 #include "scene/component_registrations.h"
@@ -63,6 +64,7 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
     if (p.Has("newMask"))
         m->newMask = ctx.layers().Mask(p, "newMask");
     m->uiClickSound = ReadClip(p, "uiClickSound");
+    m->levelUPSound = ReadClip(p, "levelUPSound");
     // The references resolve once the whole scene exists; the reader is rebuilt over a
     // copy of the parameters because the file's document may be gone by then.
     ctx.Defer([&ctx, params = p.value(), file = p.file(), pointer = p.pointer(), m] {
@@ -92,6 +94,12 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
             m->twoDimensionAudioSource = source.GetComponent<platform::AudioSource>();
             if (!m->twoDimensionAudioSource)
                 data.FailAt("twoDimensionAudioSource", "the object has no AudioSource");
+        }
+        if (data.Has("ability1Level3Collider")) {
+            platform::GameObject& senses = ctx.Require(data, "ability1Level3Collider");
+            m->ability1Level3Collider = senses.GetComponent<platform::SphereCollider>();
+            if (!m->ability1Level3Collider)
+                data.FailAt("ability1Level3Collider", "the object has no SphereCollider");
         }
         if (data.Has("gameDirLight")) {
             platform::GameObject& light = ctx.Require(data, "gameDirLight");
