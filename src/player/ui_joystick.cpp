@@ -123,8 +123,9 @@ void UIJoystick::Drag(platform::Vec2 screenPoint) {
     platform::Vec2 local = ToStick(thumb->position);
     float length = std::sqrt(local.x * local.x + local.y * local.y);
     if (length < deadZone) {
-        position = platform::Vec2(0.0f);
-        thumb->position = platform::Vec2(0.0f);
+        local = platform::Vec2(0.0f);
+        position = local;
+        thumb->position = local;
     } else if (length > radius) {
         local *= radius / length;
         thumb->position = ToScreen(local);
