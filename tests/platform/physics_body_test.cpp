@@ -291,6 +291,34 @@ TEST(PhysicsBodies, KinematicBodiesFollowTheirTransformAndPushDynamicOnes) {
     EXPECT_EQ(Log(w.log.begin(), w.log.begin() + 2), (Log{"paddle*ball", "ball*paddle"}));
 }
 
+TEST(PhysicsBodies, ABodyMadeKinematicAndParentedIsCarriedThenFallsWhenReleased) {
+    PhysicsScene w;
+    Floor(w);
+    GameObject& horse = w.Object("horse", {0, 1, 0});
+    w.KinematicBody(horse);
+    horse.AddComponent<CapsuleCollider>();
+    GameObject& mouth = w.Object("mouth", {0, 1.5f, 1.2f}, &horse.transform());
+    GameObject& foal = w.Object("foal", {5, 0.3f, 0});
+    Rigidbody& body = foal.AddComponent<Rigidbody>();
+    w.Sphere(foal, 0.3f);
+    w.Steps(20);
+
+    body.SetIsKinematic(true);
+    foal.transform().SetParent(&mouth.transform(), false);
+    foal.transform().SetLocalPosition({0, 0, 0});
+    for (int i = 0; i < 25; ++i) {
+        horse.transform().Translate({0.1f, 0, 0}, Space::World);
+        w.Steps(1);
+    }
+    ExpectVec(foal.transform().position(), {2.5f, 1.5f, 1.2f}, 1e-4f);
+    EXPECT_FALSE(body.IsSleeping());
+
+    foal.transform().SetParent(nullptr);
+    body.SetIsKinematic(false);
+    w.Steps(100);
+    ExpectVec(foal.transform().position(), {2.5f, 0.3f, 1.2f}, 0.02f);
+}
+
 TEST(PhysicsBodies, CollidersJoinTheNearestBodyWhateverTheOrderTheyAreAdded) {
     PhysicsScene w;
     GameObject& first = w.Object("bodyFirst", {0, 5, 0});
