@@ -22,15 +22,18 @@ std::vector<SimManager::Ranks> ReadRanks(const scene::DataReader& p) {
 } // namespace
 
 void RegisterProgressionComponents(scene::ComponentRegistry& registry) {
-    registry.Register("ProgressionEntryPoints", [](platform::GameObject& o, const scene::DataReader&,
-                                                   scene::BuildContext&) { o.AddComponent<ProgressionEntryPoints>(); });
+    registry.Register("ProgressionEntryPoints",
+                      [](platform::GameObject& o, const scene::DataReader&, scene::BuildContext&) {
+                          o.AddComponent<ProgressionEntryPoints>();
+                      });
     // Scene data for SimManager.possiblePackRanks, kept beside the rank display. It is handed over once the
     // whole scene is built, before any creation hook runs; a scene without a SimManager ignores it.
-    registry.Register("PackRanks", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
-        std::vector<SimManager::Ranks> ranks = ReadRanks(p);
-        ctx.Defer([&ctx, ranks] {
-            if (SimManager* manager = ctx.scene().FindComponent<SimManager>(true))
-                manager->possiblePackRanks = ranks;
-        });
-    });
+    registry.Register("PackRanks",
+                      [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          std::vector<SimManager::Ranks> ranks = ReadRanks(p);
+                          ctx.Defer([&ctx, ranks] {
+                              if (SimManager* manager = ctx.scene().FindComponent<SimManager>(true))
+                                  manager->possiblePackRanks = ranks;
+                          });
+                      });
 }
