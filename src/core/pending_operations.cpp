@@ -84,7 +84,10 @@ void SimManager::ShowCustomizationPanel() {
     store().SetInt(Keys().Slot(SaveKeys::kCustomizedWolf), 1);
     Play2DAudio(uiClickSound);
 }
-void SimManager::RefreshMateInfo() {}
+// The herd panel: only its name labels so far.
+void SimManager::RefreshMateInfo() {
+    UpdateNames();
+}
 
 // Weather stays clear until the weather group lands.
 void SimManager::ChangeWeather() {}
