@@ -144,33 +144,6 @@ void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
         source->PlayOneShot(clipToPlay);
 }
 
-// Called by the vitals and the player's horse; combat, actions, touch actions and quests replace these.
-// Damage without dodging, defence or death, so starving still shows on the health bar.
-void SimManager::DamagePlayer(int dmgAmount, bool /*canReduce*/) {
-    curHealth = std::max(0, curHealth - std::max(0, dmgAmount));
-    UpdateHealthSliders();
-}
-void SimManager::CollectingComplete() {
-    isCollecting = false;
-    collectCompletionAmount = 0.0f;
-    if (collectSlider)
-        collectSlider->SetValue(0.0f);
-    curCollectObject.Reset();
-}
-// The energy drain of a run without its HUD indicator.
-void SimManager::Run(float /*coolTime*/) {
-    LoseEnergy();
-    isRunning = true;
-}
-void SimManager::StopRunning() {
-    isRunning = false;
-    StopLosingEnergy();
-}
-void SimManager::ShowDrinkButton(bool /*doShow*/) {}
-void SimManager::ShowTouchActions(platform::GameObject* touchedAnimal) {
-    touchTarget = touchedAnimal;
-}
-
 // ---- called by the wild animals (wildlife) ----
 // Herd progression: with no herd combat yet the player is the only target; a blow on a herd slot finds
 // nobody standing there, so the animal looks for another target.
