@@ -254,6 +254,22 @@ TEST(PhysicsBodies, HeadOnBodiesReportTheirClosingSpeed) {
     ExpectVec(hit.normal, {-1, 0, 0}, 1e-3f);
 }
 
+TEST(PhysicsBodies, ABodyOfSeveralCollidersReportsThePartThatTouches) {
+    PhysicsScene w;
+    GameObject& floor = Floor(w);
+    GameObject& cart = w.Logged("cart", {0, 2, 0});
+    cart.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+    cart.AddComponent<CapsuleCollider>();
+    BoxCollider& wheel = w.Box(cart, Vec3(0.5f));
+    wheel.SetCenter({1.5f, -1.0f, 0}); // hangs below the capsule, so it lands alone
+    w.Steps(100);
+    EXPECT_EQ(w.log, (Log{"floor*cart", "cart*floor"}));
+    const auto& heard = floor.GetComponent<EventLog>()->collisions;
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].collider, &wheel);
+    EXPECT_NEAR(cart.transform().position().y, 1.25f, 0.02f);
+}
+
 TEST(PhysicsBodies, TranslatingAFallingBodyEachStepKeepsItsFall) {
     PhysicsScene w;
     GameObject& o = w.Object("wanderer", {0, 0, 0});

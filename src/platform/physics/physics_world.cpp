@@ -615,10 +615,11 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------ the step
 
-    void SyncColliders() {
+    // `followersOnly` after the step: only volumes riding on a body can have been moved by it.
+    void SyncColliders(bool followersOnly) {
         for (size_t i = 0; i < colliders.size(); ++i) {
             ColliderRecord* r = colliders[i].get();
-            if (!r)
+            if (!r || (followersOnly && !r->body))
                 continue;
             GameObject& o = *r->object;
             if (o.isDestroyed()) {
@@ -857,11 +858,11 @@ struct PhysicsWorld::Impl {
                 if (b)
                     ApplyDamping(*b);
         }
-        SyncColliders();
+        SyncColliders(false);
         SyncBodies(true);
         world.stepSimulation(step, 0, step);
         WriteBack();
-        SyncColliders(); // volumes follow the poses just written
+        SyncColliders(true); // volumes follow the poses just written
         CollectContacts();
         SettleStatics();
         DiffPairs();
@@ -914,7 +915,7 @@ void PhysicsWorld::FixedStep(float step) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->SyncColliders();
+    impl_->SyncColliders(false);
     impl_->SyncBodies(false);
 }
 

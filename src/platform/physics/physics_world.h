@@ -32,8 +32,8 @@
 // Events go to every enabled component on the object that owns the collider (OnTriggerEnter/Exit with
 // the other collider; OnCollisionEnter with a Collision). A pair where either collider is a trigger
 // gives both objects a trigger event; trigger–trigger pairs count, and so do kinematic and parented
-// volumes. Triggers overlap when their shapes interpenetrate; solids touch within a contact offset of
-// about two centimetres.
+// volumes. Triggers overlap when their shapes interpenetrate; solids touch from a contact offset of one
+// to three centimetres (it grows with the smaller shape's size).
 //
 // Exit policy: an enter is followed by exactly one exit while both colliders stay registered; a pair
 // never gets a second enter without an exit first. Disabling a collider, deactivating its object or
