@@ -92,7 +92,8 @@ public:
             {"name": "Ground", "tag": "Ground", "layer": "Ground", "position": [0, -0.5, 0],
              "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
             {"name": "Player", "tag": "Player", "layer": "Player", "position": [0, 0, -150],
-             "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 1.8, "center": [0, 0.9, 0]},
+             "components": [{"type": "Rigidbody", "isKinematic": true},
+                            {"type": "CapsuleCollider", "radius": 0.5, "height": 1.8, "center": [0, 0.9, 0]},
                             {"type": "PlayerController"}]},
             {"name": "DinoPoolHolder"},
             {"name": "EnemySpawnPointHolder", "children": [)" + points +
