@@ -5,6 +5,7 @@
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/light.h"
+#include "player/chase_camera.h"
 #include "player/player_controller.h"
 #include "scene/component_registrations.h"
 
@@ -88,6 +89,12 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
             m->curPlayer = player.GetComponent<PlayerController>();
             if (!m->curPlayer)
                 data.FailAt("curPlayer", "the object has no PlayerController");
+        }
+        if (data.Has("playerCameraScript")) {
+            platform::GameObject& camera = ctx.Require(data, "playerCameraScript");
+            m->playerCameraScript = camera.GetComponent<ChaseCamera>();
+            if (!m->playerCameraScript)
+                data.FailAt("playerCameraScript", "the object has no ChaseCamera");
         }
         if (data.Has("twoDimensionAudioSource")) {
             platform::GameObject& source = ctx.Require(data, "twoDimensionAudioSource");

@@ -12,6 +12,7 @@
 #include "platform/sky/sky.h"
 #include "platform/store/color_codec.h"
 #include "platform/store/key_value_store.h"
+#include "player/chase_camera.h"
 #include "player/player_controller.h"
 
 SimManager* SimManager::instance = nullptr;
@@ -252,7 +253,8 @@ void SimManager::Awake() {
         const platform::ObjectRef& centre = denCenterTransforms[static_cast<size_t>(curDenIndex)];
         if (curPlayer)
             curPlayer->transform().SetPosition(centre->transform().position());
-        // The orbit camera turns to centre->transform().eulerAngles().y once it exists.
+        if (playerCameraScript)
+            playerCameraScript->SetNewRotation(centre->transform().eulerAngles().y);
         Show(denActions, true);
         Show(outsideActions, false);
         isInDen = true;

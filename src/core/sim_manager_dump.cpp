@@ -9,6 +9,7 @@
 #include "platform/hud/widget.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "player/chase_camera.h"
 #include "player/player_controller.h"
 
 namespace {
@@ -268,7 +269,7 @@ void DumpFields(const SimManager& m, json& j) {
     WM_DUMP(instructionIndex);
     // scene references
     WM_DUMP(curPlayer);
-    WM_DUMP_PRESENCE(playerCameraScript);
+    WM_DUMP(playerCameraScript);
     WM_DUMP(uiClickSound);
     WM_DUMP(twoDimensionAudioSource);
 }

@@ -8,6 +8,7 @@
 #include "core/herd_member_stand_in.h"
 #include "platform/audio/audio.h"
 #include "platform/store/color_codec.h"
+#include "player/chase_camera.h"
 #include "scene/game_scene.h"
 #include "slot_fixture.h"
 
@@ -241,6 +242,9 @@ TEST(StartUp, AMarkedHomePutsThePlayerAtItsCentre) {
     EXPECT_EQ(st["curDenIndex"], 1);
     EXPECT_EQ(st["isInDen"], true);
     ExpectStandingAt(st, -140, 120);
+    ASSERT_TRUE(g.sm().playerCameraScript);
+    float yaw = g.sm().playerCameraScript->originRotation.x; // the camera keeps its yaw in (-180, 180]
+    EXPECT_NEAR(std::fmod(yaw + 360.0f, 360.0f), 180.0f, 1e-3f);
 }
 
 // A hand-edited save: every bad value reads as its default, the game runs, and nothing stored changes.
