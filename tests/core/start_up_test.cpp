@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -342,6 +343,35 @@ TEST(StartUp, TamperedSavesStartWithDefaultsAndLoseNothing) {
         c.check(g.State());
         EXPECT_EQ(slot_test::Contents(s), before);
     }
+}
+
+// A scene with nothing but the manager: no horse, no HUD, no home nodes, no member template. Every step
+// that needs one of them is skipped and the game runs on.
+TEST(StartUp, ASceneWithoutItsContentStillStarts) {
+    Game g;
+    std::filesystem::create_directories(g.file.dir() / "assets" / "world");
+    std::filesystem::copy_file(scene::AssetsDir() + "/layers.json", g.file.dir() / "assets" / "layers.json");
+    std::ofstream(g.file.dir() / "assets" / "world" / "00_manager.json")
+        << R"({"objects": [{"name": "SimManager", "components": [{"type": "SimManager", "matePrefabs": ["Gone"]}]}]})";
+    platform::KeyValueStore& s = *g.store;
+    s.SetInt("0HasMate0", 1);
+    s.SetInt("0CurrentDen", 0);
+    s.SetInt("0DensDiscovered0", 1);
+    s.SetInt("0ActivateShadows", 1);
+    std::string assets = (g.file.dir() / "assets").string();
+    g.host = std::make_unique<app::HeadlessHost>(
+        s, 1, [assets](platform::Scene& scene, int) { scene::BuildSceneFromData(scene, assets); });
+    g.host->RunSeconds(1.0);
+    json st = g.State();
+    EXPECT_EQ(st["mateAnimals"][0], nullptr);
+    EXPECT_EQ(st["denIsDiscovered"], false);
+    EXPECT_EQ(st["curLevel"], 1);
+    EXPECT_EQ(g.Store()["0SeenInstructions"], 1);
+    g.Call("ToggleHUDPanel");
+    g.Call("EditPlayerName");
+    g.Call("ResetData");
+    g.host->RunSeconds(0.5);
+    EXPECT_FALSE(g.Store().contains("0HasMate0"));
 }
 
 } // namespace
