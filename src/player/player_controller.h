@@ -234,7 +234,8 @@ private:
     void SampleInput();
     void ProbeGround();
     void ChooseLocomotionClip();
-    void EnterWading();
+    // The body's entry into water, once it also stands in it; fallSpeed is its vertical speed on entering.
+    void EnterWading(float fallSpeed);
     void ShowRenderers(bool shown);
     void ParentCameraToEye();
     void CrossFade(const std::string& clip, float fade);
@@ -249,5 +250,7 @@ private:
     // Water volumes the body overlaps. A body that reaches water in the air (a jump, a fall) only starts
     // wading once it lands, so the count keeps the entry until then.
     int waterOverlaps_ = 0;
+    float waterEntryFallSpeed_ = 0.0f;
+    float stepStartFallSpeed_ = 0.0f;
     uint64_t fovTween_ = 0;
 };

@@ -163,7 +163,7 @@ void PlayerController::ProbeGround() {
             bool landed = !isGrounded;
             isGrounded = true;
             if (landed)
-                EnterWading();
+                EnterWading(std::min(waterEntryFallSpeed_, myRigidbody ? myRigidbody->velocity().y : 0.0f));
         }
     } else if (isGrounded) {
         if (modelHolder)
@@ -288,6 +288,7 @@ void PlayerController::FixedUpdate() {
     platform::Rigidbody* body = myRigidbody.Get();
     if (!body)
         return;
+    stepStartFallSpeed_ = body->velocity().y;
     platform::Transform& t = transform();
     ChaseCamera* cam = myCamController.Get();
 
@@ -445,19 +446,21 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
     if (!other.gameObject().CompareTag("Water"))
         return;
     ++waterOverlaps_;
-    EnterWading();
+    // Volumes are reported after the step that found them, when a landing may already have stopped the
+    // fall: the speed the step began with is the one the body reached the water at.
+    waterEntryFallSpeed_ = std::min(stepStartFallSpeed_, myRigidbody ? myRigidbody->velocity().y : 0.0f);
+    EnterWading(waterEntryFallSpeed_);
 }
 
-void PlayerController::EnterWading() {
+void PlayerController::EnterWading(float fallSpeed) {
     if (waterOverlaps_ <= 0 || isInWater || isSwimming || !isGrounded)
         return;
     if (SimManager* manager = Manager())
         manager->ShowDrinkButton(true);
     isInWater = true;
     platform::PlayClipAtPoint(scene(), splashSoundClip, transform().position());
-    if (platform::Rigidbody* body = myRigidbody.Get())
-        if (body->velocity().y < kSplashFallSpeed)
-            Play(splashParticles.Get());
+    if (fallSpeed < kSplashFallSpeed)
+        Play(splashParticles.Get());
     if (isRunning && Playing(runDustParticles.Get())) {
         StopRunDust();
         StartRunWaterParticles();

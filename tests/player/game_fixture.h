@@ -1,0 +1,77 @@
+#pragma once
+
+// The real game scene on a real save file in a fresh temporary folder, with shortcuts to the horse.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/host.h"
+#include "core/sim_manager.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/key_value_store.h"
+#include "player/player_controller.h"
+
+namespace player_test {
+
+class TempSave {
+public:
+    TempSave() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wm-player-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "no temporary folder";
+        dir_ = pattern;
+    }
+    ~TempSave() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    TempSave(const TempSave&) = delete;
+    TempSave& operator=(const TempSave&) = delete;
+    std::string path() const { return (dir_ / "save.db").string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+struct Game {
+    TempSave save;
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.path());
+    std::unique_ptr<app::HeadlessHost> host;
+
+    // Seed the store before starting to begin from a stored setting.
+    void Start(uint64_t seed = 1) {
+        host = std::make_unique<app::HeadlessHost>(*store, seed);
+        host->RunFrames(1);
+    }
+    platform::Scene& scene() { return host->scene(); }
+    PlayerController& horse() {
+        platform::GameObject* o = scene().FindWithTag("Player");
+        EXPECT_NE(o, nullptr);
+        return *o->GetComponent<PlayerController>();
+    }
+    SimManager& manager() { return *SimManager::instance; }
+    platform::Rigidbody& body() { return *horse().gameObject().GetComponent<platform::Rigidbody>(); }
+    platform::Vec3 position() { return horse().transform().position(); }
+    void Frames(int n) { host->RunFrames(n); }
+    void Seconds(double s) { host->RunSeconds(s); }
+    void Call(const std::string& entry) { ASSERT_TRUE(scene().entryPoints().Call(entry)) << entry; }
+    void Stick(float x, float y) { host->engine().input().FeedStick({x, y}, x != 0.0f || y != 0.0f); }
+    void Key(platform::KeyCode k, bool down) { host->engine().input().FeedKey(k, down); }
+    // Puts the horse down at a spot and lets it settle there, still.
+    void Place(platform::Vec3 at, int settleFrames = 30) {
+        horse().transform().SetPosition(at);
+        body().SetVelocity(platform::Vec3(0.0f));
+        Frames(settleFrames);
+    }
+};
+
+inline float Horizontal(platform::Vec3 a, platform::Vec3 b) {
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+} // namespace player_test
