@@ -172,9 +172,34 @@ void HeadlessHost::PrintSummary(std::ostream& out) {
         << "; deferred calls pending: " << s.pendingDeferredCalls()
         << "; routines running: " << s.runningRoutines() << '\n';
     nlohmann::json state = s.Dump("state");
-    if (state.contains("summary") && state["summary"].is_array())
-        for (const auto& l : state["summary"])
-            out << l.get<std::string>() << '\n';
+    // The played horse at a glance, from whatever the game reports.
+    auto num = [&](const char* key) -> std::string {
+        if (!state.contains(key) || !state[key].is_number())
+            return "?";
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", state[key].get<double>());
+        return b;
+    };
+    if (state.contains("curLevel")) {
+        std::string name;
+        if (state.contains("animalNames") && state["animalNames"].is_array() &&
+            state.contains("curPackIndex") && state["curPackIndex"].is_number_integer()) {
+            const auto& names = state["animalNames"];
+            int i = state["curPackIndex"].get<int>();
+            if (i >= 0 && static_cast<size_t>(i) < names.size() && names[static_cast<size_t>(i)].is_string())
+                name = names[static_cast<size_t>(i)].get<std::string>();
+        }
+        out << "The horse" << (name.empty() ? "" : " " + name) << ": level " << num("curLevel") << " ("
+            << num("curExperience") << "/" << num("experienceToNextLevel") << " exp), health "
+            << num("curHealth") << "/" << num("maxHealth") << ", hunger " << num("hungerAmount")
+            << ", thirst " << num("thirstAmount") << ", energy " << num("energyAmount") << '\n';
+    }
+    if (state.contains("position") && state["position"].is_array() && state["position"].size() == 3) {
+        std::snprintf(line, sizeof line, "Standing at (%.1f, %.1f, %.1f); %s animals out in the world.",
+                      state["position"][0].get<double>(), state["position"][1].get<double>(),
+                      state["position"][2].get<double>(), num("animalsOut").c_str());
+        out << line << '\n';
+    }
     const size_t kShown = 40;
     out << "What happened (" << host.events.size() << " events):\n";
     size_t start = host.events.size() > kShown ? host.events.size() - kShown : 0;

@@ -257,6 +257,7 @@ std::string SimManager::GetCommaString(int intAmount) {
 
 void SimManager::ShowExperienceGain(const std::string& announceText, const std::string& secondaryText) {
     using progression::BoundSibling;
+    scene().LogEvent("+" + announceText + " EXP" + secondaryText);
     platform::Label* label = progression::BoundWidget(scene(), experienceGainLabel, "experienceGainLabel");
     if (!label)
         return;
@@ -267,6 +268,7 @@ void SimManager::ShowExperienceGain(const std::string& announceText, const std::
 
 void SimManager::MakeAnnouncement(const std::string& announceText) {
     using progression::BoundSibling;
+    scene().LogEvent(announceText);
     platform::Label* label = progression::BoundWidget(scene(), announcementLabel, "announcementLabel");
     if (!label)
         return;
