@@ -1,0 +1,110 @@
+// The default world on a real save file, driven by scenarios through the headless host: animals come out
+// near the horse, go home after it leaves, and the hostile ones attack it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "app/scenario.h"
+#include "core/sim_manager.h"
+#include "platform/store/key_value_store.h"
+#include "wildlife/enemy_behavior_controller.h"
+#include "wildlife/proximity_enemy_spawner.h"
+
+namespace {
+
+using nlohmann::json;
+
+class SaveDir {
+public:
+    SaveDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wm-wild-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            dir_ = pattern;
+        EXPECT_FALSE(dir_.empty());
+    }
+    ~SaveDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string File() const { return (dir_ / "save.db").string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+struct Game {
+    SaveDir dir;
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File());
+    app::HeadlessHost host{*store, 1};
+
+    std::vector<json> Run(const std::string& script) {
+        std::ostringstream out;
+        host.RunScenario(app::ParseScenario(script), out);
+        std::vector<json> dumps;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                dumps.push_back(json::parse(line).at("state"));
+        return dumps;
+    }
+    int InPools() {
+        SimManager* sm = SimManager::instance;
+        int n = sm->barnAnimal.amountInPool;
+        for (const auto& k : sm->forestAnimalList)
+            n += k.amountInPool;
+        for (const auto& k : sm->crocodileList)
+            n += k.amountInPool;
+        return n;
+    }
+    ProximityEnemySpawner* Spawner(const std::string& name) {
+        platform::GameObject* o = host.scene().FindIncludingInactive(name);
+        return o ? o->GetComponent<ProximityEnemySpawner>() : nullptr;
+    }
+};
+
+TEST(WildWorldScenario, AnimalsComeOutNearTheHorseAndGoHomeAfterTheCheckCycle) {
+    Game g;
+    std::vector<json> d = g.Run("wait 3\ndump state\n");
+    ASSERT_TRUE(d[0].at("spawningComplete").get<bool>());
+    EXPECT_EQ(d[0].at("animalsOut").get<int>(), 0);
+    const int pooled = g.InPools();
+    EXPECT_GE(pooled, 90); // the default world's pools hold about a hundred animals
+
+    // Towards the meadow spawn point S0 at (60, 0, 60): within the medium sphere of 50.
+    d = g.Run("teleport 40 0 40\nwait 1\ndump state\n");
+    EXPECT_GT(d[0].at("animalsOut").get<int>(), 0);
+    EXPECT_GT(d[0].at("allEnemiesList").get<int>(), 0);
+    ASSERT_TRUE(g.Spawner("SpawnerS0")->isActive);
+
+    // Back at the spawn, far from every spawn point: after the 10 s check the batch is home again.
+    d = g.Run("teleport 0 0 -10\nwait 5\ndump state\nwait 7\ndump state\n");
+    EXPECT_GT(d[0].at("animalsOut").get<int>(), 0);
+    EXPECT_EQ(d[1].at("animalsOut").get<int>(), 0);
+    EXPECT_EQ(d[1].at("allEnemiesList").get<int>(), 0);
+    EXPECT_FALSE(g.Spawner("SpawnerS0")->isActive);
+    EXPECT_EQ(g.InPools(), pooled);
+}
+
+TEST(WildWorldScenario, AHostileAnimalAttacksTheHorse) {
+    Game g;
+    std::vector<json> d = g.Run("wait 3\ndump state\nteleport -55 0 95\nwait 1\ndump state\n");
+    const int healthBefore = d[0].at("curHealth").get<int>();
+    ProximityEnemySpawner* pack = g.Spawner("SpawnerS1"); // wolves, coyotes and pups
+    ASSERT_TRUE(pack->isActive);
+    bool hostile = false;
+    for (const auto& a : pack->myDinos)
+        if (auto* c = a->GetComponent<EnemyBehaviorController>())
+            hostile = hostile || c->myBehavior == EnemyBehaviorController::BehaveType::Aggressive;
+    ASSERT_TRUE(hostile) << "this seed drew no hostile animal at S1";
+    d = g.Run("wait 8\ndump state\n");
+    EXPECT_LT(d[0].at("curHealth").get<int>(), healthBefore);
+}
+
+} // namespace
