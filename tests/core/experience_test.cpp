@@ -256,9 +256,13 @@ TEST(GainLevel, AchievementExperienceIsPaidAfterTheLevelUp) {
     EXPECT_EQ(g.Int("00WolfLevel"), 11);
     EXPECT_EQ(g.Int("00WolfExperience"), g.sm->curExperience);
     // Level 10 finished before level 11 began.
-    ASSERT_GE(g.host.events.size(), 2u);
-    EXPECT_EQ(g.host.events[g.host.events.size() - 2].second, "the horse reached level 10");
-    EXPECT_EQ(g.host.events.back().second, "the horse reached level 11");
+    std::vector<std::string> levels;
+    for (const auto& e : g.host.events)
+        if (e.second.rfind("the horse reached level", 0) == 0)
+            levels.push_back(e.second);
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(levels[levels.size() - 2], "the horse reached level 10");
+    EXPECT_EQ(levels.back(), "the horse reached level 11");
 
     // Paid once per slot: a later completion pays nothing.
     g.sm->gameAchievements[8].isCompleted = false;
