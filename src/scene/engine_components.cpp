@@ -37,13 +37,13 @@ float Positive(const DataReader& p, const std::string& key, float def) {
     return v;
 }
 
-TerrainSpec ReadTerrainSpec(const DataReader& p) {
-    TerrainSpec spec;
-    spec.size = Positive(p, "size", spec.size);
-    spec.cellSize = Positive(p, "cellSize", spec.cellSize);
-    if (spec.size / spec.cellSize > 2048.0f)
+TerrainShape ReadTerrainShape(const DataReader& p) {
+    TerrainShape ground;
+    ground.size = Positive(p, "size", ground.size);
+    ground.cellSize = Positive(p, "cellSize", ground.cellSize);
+    if (ground.size / ground.cellSize > 2048.0f)
         p.FailAt("cellSize", "too fine for the terrain's size (at most 2048 cells a side)");
-    spec.baseHeight = p.Float("baseHeight", spec.baseHeight);
+    ground.baseHeight = p.Float("baseHeight", ground.baseHeight);
     for (const DataReader& b : p.Elements("basins")) {
         Basin basin;
         basin.center = b.Vec2("center", basin.center);
@@ -60,16 +60,16 @@ TerrainSpec ReadTerrainSpec(const DataReader& p) {
         basin.bankRadius = b.Float("bank", lastRadius);
         if (basin.bankRadius < lastRadius)
             b.FailAt("bank", "the bank must lie outside the last ring");
-        spec.basins.push_back(std::move(basin));
+        ground.basins.push_back(std::move(basin));
     }
     for (const DataReader& pit : p.Elements("pits")) {
         Pit hole;
         hole.center = pit.Vec2("center", hole.center);
         hole.size = Positive(pit, "size", 1.0f);
         hole.floor = pit.Float("floor", hole.floor);
-        spec.pits.push_back(hole);
+        ground.pits.push_back(hole);
     }
-    return spec;
+    return ground;
 }
 
 platform::RigidbodyConstraints ReadConstraints(const DataReader& p) {
@@ -166,10 +166,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         ReadColliderCommon(c, p);
     });
     registry.Register("GeneratedTerrain", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
-        TerrainSpec spec = ReadTerrainSpec(p);
-        TerrainSamples samples = SampleTerrain(spec);
+        TerrainShape ground = ReadTerrainShape(p);
+        TerrainSamples samples = SampleTerrain(ground);
         auto& t = o.AddComponent<platform::TerrainCollider>();
-        if (!t.SetHeights(samples.width, samples.length, std::move(samples.heights), spec.cellSize,
+        if (!t.SetHeights(samples.width, samples.length, std::move(samples.heights), ground.cellSize,
                           samples.origin))
             p.Fail("terrain rejected: " + t.error());
     });

@@ -26,7 +26,7 @@ struct Pit {
     float floor = 0.0f;
 };
 
-struct TerrainSpec {
+struct TerrainShape {
     float size = 400.0f; // square, centred on the origin
     float cellSize = 2.0f;
     float baseHeight = 0.0f;
@@ -34,8 +34,8 @@ struct TerrainSpec {
     std::vector<Pit> pits;
 };
 
-// Ground height of the spec at (x, z), before sampling.
-float TerrainHeightAt(const TerrainSpec& spec, float x, float z);
+// Ground height of the ground at (x, z), before sampling.
+float TerrainHeightAt(const TerrainShape& ground, float x, float z);
 
 // Samples along X and Z, and the heights in row-major order (z outer).
 struct TerrainSamples {
@@ -44,6 +44,6 @@ struct TerrainSamples {
     std::vector<float> heights;
     platform::Vec3 origin{0.0f}; // world position of sample (0, 0) at height 0
 };
-TerrainSamples SampleTerrain(const TerrainSpec& spec);
+TerrainSamples SampleTerrain(const TerrainShape& ground);
 
 } // namespace scene

@@ -4,15 +4,15 @@
 
 namespace {
 
-scene::TerrainSpec DefaultLike() {
-    scene::TerrainSpec spec;
-    spec.basins.push_back({{90, -90}, {{18, -4}, {26, -1.4f}, {34, -1.0f}}, 38});
-    spec.pits.push_back({{150, 150}, 12, -20});
-    return spec;
+scene::TerrainShape DefaultLike() {
+    scene::TerrainShape ground;
+    ground.basins.push_back({{90, -90}, {{18, -4}, {26, -1.4f}, {34, -1.0f}}, 38});
+    ground.pits.push_back({{150, 150}, 12, -20});
+    return ground;
 }
 
 TEST(Terrain, HeightsFollowTheRingsBanksAndPits) {
-    scene::TerrainSpec spec = DefaultLike();
+    scene::TerrainShape ground = DefaultLike();
     struct Case {
         float x, z, expected;
     };
@@ -26,13 +26,13 @@ TEST(Terrain, HeightsFollowTheRingsBanksAndPits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.z);
-        EXPECT_NEAR(scene::TerrainHeightAt(spec, c.x, c.z), c.expected, 1e-4f);
+        EXPECT_NEAR(scene::TerrainHeightAt(ground, c.x, c.z), c.expected, 1e-4f);
     }
 }
 
 TEST(Terrain, SamplingCoversTheSquareCentredOnTheOrigin) {
-    scene::TerrainSpec spec = DefaultLike();
-    scene::TerrainSamples s = scene::SampleTerrain(spec);
+    scene::TerrainShape ground = DefaultLike();
+    scene::TerrainSamples s = scene::SampleTerrain(ground);
     EXPECT_EQ(s.width, 201);
     EXPECT_EQ(s.length, 201);
     EXPECT_EQ(s.heights.size(), 201u * 201u);
