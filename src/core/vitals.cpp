@@ -161,6 +161,16 @@ void SimManager::UpdateHealthSliders() {
     Show(healthSlider, healthAmount);
 }
 
+// Regeneration adds a fraction of the maximum each step and rounds the points up. Reading the fraction
+// back from the rounded points would add the rounding every step (a whole point a step, ten times the
+// rate for a horse of 200), so the bars are refreshed and the climbing fraction kept.
+void SimManager::RefreshHealthKeepingFraction() {
+    float climbing = healthAmount;
+    UpdateHealthSliders();
+    healthAmount = climbing;
+    Show(healthSlider, healthAmount);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The physics step
 
@@ -188,7 +198,7 @@ void SimManager::FixedUpdate() {
             gainHealth = false;
         }
         UpdateStatsPanel();
-        UpdateHealthSliders();
+        RefreshHealthKeepingFraction();
     }
 
     // Hunger and thirst: the howl that feeds keeps them refilling whatever else says.
@@ -254,7 +264,7 @@ void SimManager::FixedUpdate() {
                 mateCurrentHealth[k] = std::min(mateCurrentHealth[k] + gain, mateMaxHealth[k]);
             }
         }
-        UpdateHealthSliders();
+        RefreshHealthKeepingFraction();
     }
 
     // Quest collecting.
