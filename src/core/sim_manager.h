@@ -346,6 +346,7 @@ public:
     // True above 0.01; otherwise shakes the energy panel, plays the out-of-energy sound and refuses.
     bool HasEnergy();
     void PlayerOutOfEnergy();
+    void RefreshHealthKeepingFraction();
     // Called by the vitals and the player's horse, owned by combat, actions, touch actions and quests.
     void DamagePlayer(int dmgAmount, bool canReduce);
     void CollectingComplete();
