@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/physics/physics_world.h"
+
 namespace scene {
 
 namespace fs = std::filesystem;
@@ -66,6 +68,25 @@ void RegisterTemplates(platform::Scene& scene, const std::shared_ptr<SceneData>&
     }
 }
 
+void ApplyPhysicsSettings(platform::Scene& scene, const LayerTable& layers, const fs::path& file) {
+    platform::PhysicsWorld* world = scene.GetSystem<platform::PhysicsWorld>();
+    if (!world || !fs::exists(file))
+        return;
+    nlohmann::json doc = LoadJsonFile(file.string());
+    DataReader reader(doc, file.string());
+    for (const DataReader& pair : reader.Elements("ignoreCollisions")) {
+        if (!pair.IsArray() || pair.Size() != 2)
+            pair.Fail("expected [layer, layer]");
+        int a = layers.LayerByName(pair.At(0).AsString());
+        int b = layers.LayerByName(pair.At(1).AsString());
+        if (a < 0)
+            pair.At(0).Fail("unknown layer '" + pair.At(0).AsString() + "'");
+        if (b < 0)
+            pair.At(1).Fail("unknown layer '" + pair.At(1).AsString() + "'");
+        world->IgnoreLayerCollision(a, b, true);
+    }
+}
+
 // Builds every template once into a scratch scene whose build never ends, so no hook runs: a bad field in
 // a template is reported when the game loads, not at its first spawn minutes later.
 void CheckTemplates(const std::shared_ptr<SceneData>& data) {
@@ -91,6 +112,7 @@ void BuildSceneFromData(platform::Scene& scene, const std::string& assetsDir) {
     data->layers.Load(DataReader(layersJson, (root / "layers.json").string()));
 
     AddEngineSystems(scene);
+    ApplyPhysicsSettings(scene, data->layers, root / "physics.json");
     RegisterTemplates(scene, data, root / "templates");
     CheckTemplates(data);
 
