@@ -108,6 +108,8 @@ TEST(SceneBuilder, RejectsBadFilesWithPathAndField) {
         {"bad template", "templates/t.json", R"({"name": "T", "root": {"name": "T", "scale": [1, 2]}})",
          "templates/t.json: /root/scale: expected [x, y, z]"},
         {"template without root", "templates/t.json", R"({"name": "T"})", "templates/t.json: /root: missing"},
+        {"unknown layer in a collision pair", "physics.json", R"({"ignoreCollisions": [["Ground", "Sky"]]})",
+         "physics.json: /ignoreCollisions/0/1: unknown layer 'Sky'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
