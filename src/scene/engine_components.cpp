@@ -148,6 +148,17 @@ void ReadHudTween(platform::HudTween& t, const DataReader& p) {
         p.FailAt("style", "expected Once, Loop or PingPong");
 }
 
+// The four widget tweens differ only in the type of their end values.
+template <class T, class Read>
+void RegisterHudTween(ComponentRegistry& registry, const char* type, Read read) {
+    registry.Register(type, [read](platform::GameObject& o, const DataReader& p, BuildContext&) {
+        auto& t = o.AddComponent<T>();
+        t.from = read(p, "from", t.from);
+        t.to = read(p, "to", t.to);
+        ReadHudTween(t, p);
+    });
+}
+
 } // namespace
 
 // Engine components as the data files name them. Keep one registration per type, alphabetical within
@@ -248,30 +259,17 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         t.fadeStart = p.Float("fadeStart", t.fadeStart);
         t.ignoreTimeScale = p.Bool("ignoreTimeScale", t.ignoreTimeScale);
     });
-    registry.Register("TweenAlpha", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
-        auto& t = o.AddComponent<platform::TweenAlpha>();
-        t.from = p.Float("from", t.from);
-        t.to = p.Float("to", t.to);
-        ReadHudTween(t, p);
-    });
-    registry.Register("TweenPosition", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
-        auto& t = o.AddComponent<platform::TweenPosition>();
-        t.from = p.Vec2("from", t.from);
-        t.to = p.Vec2("to", t.to);
-        ReadHudTween(t, p);
-    });
-    registry.Register("TweenScale", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
-        auto& t = o.AddComponent<platform::TweenScale>();
-        t.from = p.Vec2("from", t.from);
-        t.to = p.Vec2("to", t.to);
-        ReadHudTween(t, p);
-    });
-    registry.Register("TweenColor", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
-        auto& t = o.AddComponent<platform::TweenColor>();
-        t.from = p.Color("from", t.from);
-        t.to = p.Color("to", t.to);
-        ReadHudTween(t, p);
-    });
+    RegisterHudTween<platform::TweenAlpha>(
+        registry, "TweenAlpha", [](const DataReader& p, const char* k, float d) { return p.Float(k, d); });
+    RegisterHudTween<platform::TweenPosition>(
+        registry, "TweenPosition",
+        [](const DataReader& p, const char* k, platform::Vec2 d) { return p.Vec2(k, d); });
+    RegisterHudTween<platform::TweenScale>(
+        registry, "TweenScale",
+        [](const DataReader& p, const char* k, platform::Vec2 d) { return p.Vec2(k, d); });
+    RegisterHudTween<platform::TweenColor>(
+        registry, "TweenColor",
+        [](const DataReader& p, const char* k, platform::Color d) { return p.Color(k, d); });
 
     // ---- animation, audio, particles ----
     // "clips": [{"name": "walk", "length": 1.0, "wrap": "Loop", "speed": 1}], "play": "idle"
