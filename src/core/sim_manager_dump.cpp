@@ -157,6 +157,8 @@ void DumpFields(const SimManager& m, json& j) {
     WM_DUMP(gainThirst);
     WM_DUMP(gainEnergy);
     WM_DUMP(isRunning);
+    WM_DUMP(outOfEnergySound);
+    WM_DUMP(energyPanel);
     // healing and special actions
     WM_DUMP(isHealing);
     WM_DUMP(healCompletionAmount);

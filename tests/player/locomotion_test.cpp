@@ -305,6 +305,29 @@ TEST(Locomotion, CameraStyleIsRememberedAndRestored) {
     }
 }
 
+TEST(Locomotion, FirstPersonTurnsByAngularVelocityAndSurvivesABodyChange) {
+    Game g;
+    g.Start();
+    g.Place(kMeadow);
+    g.Call("POVCamera");
+    g.Frames(1);
+    ASSERT_TRUE(g.horse().isPOV);
+    g.Stick(1, 0);
+    g.Seconds(0.5);
+    g.Stick(0, 0);
+    g.Frames(1);
+    // 2 × 1.9 radians a second for half a second; the orbit camera no longer steers it.
+    float turned = g.horse().transform().eulerAngles().y;
+    EXPECT_NEAR(turned, 0.5f * 3.8f * platform::math::kRad2Deg, 12.0f);
+    g.body().SetAngularVelocity(Vec3(0.0f));
+
+    g.horse().SetDog(1, 1, 0, 1, 2, 2, "black", "black"); // playing as another horse keeps the eye view
+    EXPECT_FALSE(g.horse().animal.dogRenderer->enabled());
+    EXPECT_FALSE(g.horse().animal.maneRenderer->enabled());
+    EXPECT_EQ(g.horse().camTransform->transform().parent(), &g.horse().animal.povTransform->transform());
+    EXPECT_EQ(g.horse().camTransform->transform().localPosition(), Vec3(0.0f));
+}
+
 TEST(Locomotion, StateDumpShowsTheHorse) {
     Game g;
     g.Start();
