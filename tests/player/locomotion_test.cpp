@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/particles/particle_system.h"
+#include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "player/chase_camera.h"
 #include "player/skill_button.h"
@@ -326,6 +327,32 @@ TEST(Locomotion, FirstPersonTurnsByAngularVelocityAndSurvivesABodyChange) {
     EXPECT_FALSE(g.horse().animal.maneRenderer->enabled());
     EXPECT_EQ(g.horse().camTransform->transform().parent(), &g.horse().animal.povTransform->transform());
     EXPECT_EQ(g.horse().camTransform->transform().localPosition(), Vec3(0.0f));
+}
+
+TEST(Locomotion, ADoubleTapOnTheStickStartsARunAndTheViewWidens) {
+    Game g;
+    g.Start();
+    g.Place(kMeadow);
+    g.Stick(0, 1);
+    g.Frames(6);
+    g.Stick(0, 0);
+    g.Frames(6);
+    EXPECT_FALSE(g.horse().isRunning);
+    g.Stick(0, 1);
+    g.Frames(2);
+    EXPECT_TRUE(g.horse().isRunning);
+    g.Seconds(0.8);
+    EXPECT_NEAR(g.horse().playerCamera->fieldOfView, 65.0f, 1e-3f);
+
+    // Stopping straight after starting: the narrowing is the last word, not the slower widening.
+    g.Call("Run");
+    g.Frames(1);
+    g.Call("Run");
+    g.Frames(3);
+    g.Call("Run");
+    EXPECT_FALSE(g.horse().isRunning);
+    g.Seconds(1.0);
+    EXPECT_NEAR(g.horse().playerCamera->fieldOfView, 50.0f, 1e-3f);
 }
 
 TEST(Locomotion, StateDumpShowsTheHorse) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/animation.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/scene.h"
 #include "player/player_controller.h"
@@ -12,7 +13,17 @@ struct Horse {
     platform::Input input;
     platform::HostRecord host;
     platform::Scene scene{0, 1, input, host, nullptr};
-    PlayerController& pc = scene.CreateObject("Player").AddComponent<PlayerController>();
+    PlayerController& pc;
+
+    // With a body the controller finds it on creation, as on the real horse.
+    explicit Horse(bool withBody = false) : pc(Make(withBody)) {}
+    PlayerController& Make(bool withBody) {
+        platform::GameObject& o = scene.CreateObject("Player");
+        if (withBody)
+            o.AddComponent<platform::Rigidbody>();
+        return o.AddComponent<PlayerController>();
+    }
+    platform::Rigidbody& body() { return *pc.gameObject().GetComponent<platform::Rigidbody>(); }
 };
 
 TEST(PlayerStats, AttackDamageFollowsLevelAndModifierTruncated) {
@@ -129,6 +140,29 @@ TEST(PlayerModel, BodyTypeKeepsTheGendersScaleAndABadAgeFallsBackToTheAdult) {
     h.pc.SetDog(0, 0, 7, 0, 0, 0, "bay", "bay"); // a tampered age index
     EXPECT_EQ(h.pc.curAgeIndex, 0);
     EXPECT_FLOAT_EQ(model.transform().localScale().x, 1.0f);
+}
+
+TEST(PlayerModel, ResetStateBringsTheHorseBackToLifeAndReadiness) {
+    Horse h(true);
+    platform::Rigidbody& body = h.body();
+    body.SetUseGravity(false);
+    body.SetConstraints(platform::RigidbodyConstraints::FreezeAll);
+    h.pc.isAlive = false;
+    h.pc.canMove = h.pc.canAct = h.pc.canJump = h.pc.canAttack = h.pc.canRoar = false;
+    h.pc.isRunning = h.pc.isSwimming = h.pc.isWalking = h.pc.isCarryingPassenger = true;
+    h.pc.isStealthed = true;
+    h.pc.canGoStealth = false;
+    h.pc.forceMultiplier = 4.2f;
+    h.pc.ResetState();
+    EXPECT_TRUE(h.pc.isAlive && h.pc.canMove && h.pc.canAct && h.pc.canJump && h.pc.canAttack &&
+                h.pc.canRoar);
+    EXPECT_FALSE(h.pc.isRunning || h.pc.isSwimming || h.pc.isWalking || h.pc.isCarryingPassenger);
+    EXPECT_FALSE(h.pc.isStealthed);
+    EXPECT_TRUE(h.pc.canGoStealth);
+    EXPECT_FLOAT_EQ(h.pc.forceMultiplier, 1.0f);
+    EXPECT_TRUE(body.useGravity()); // a horse that died swimming must not float afterwards
+    EXPECT_EQ(body.constraints(), platform::RigidbodyConstraints::FreezeRotationX |
+                                      platform::RigidbodyConstraints::FreezeRotationZ);
 }
 
 } // namespace
