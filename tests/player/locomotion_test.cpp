@@ -5,6 +5,7 @@
 
 #include "game_fixture.h"
 #include "platform/animation/animation.h"
+#include "platform/hud/hud.h"
 #include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -353,6 +354,25 @@ TEST(Locomotion, ADoubleTapOnTheStickStartsARunAndTheViewWidens) {
     EXPECT_FALSE(g.horse().isRunning);
     g.Seconds(1.0);
     EXPECT_NEAR(g.horse().playerCamera->fieldOfView, 50.0f, 1e-3f);
+}
+
+TEST(Locomotion, ScenarioDragsWorkTheStickAndTurnTheCamera) {
+    Game g;
+    g.Start();
+    g.Call("EndInstructions"); // a new slot's first page would cover the world
+    if (platform::GameObject* page = platform::Hud::Of(g.scene()).Find("customizationPanel"))
+        page->SetActive(false);
+    g.Frames(1);
+    Vec3 from = g.position();
+    std::ostringstream out;
+    // A finger pushed up from the stick's resting place, held there for two seconds.
+    g.host->RunScenario(app::ParseScenario("drag 170 560 170 480 2\n"), out);
+    EXPECT_GT(g.position().z - from.z, 2.0f);
+    EXPECT_NEAR(g.position().x, from.x, 0.05f);
+
+    float yaw = g.horse().myCamController->originRotation.x;
+    g.host->RunScenario(app::ParseScenario("drag 800 300 810 300 0.2\n"), out);
+    EXPECT_NEAR(g.horse().myCamController->originRotation.x, yaw + 30.0f, 1e-3f); // three degrees a pixel
 }
 
 TEST(Locomotion, StateDumpShowsTheHorse) {
