@@ -4,8 +4,10 @@
 
 #include "core/sim_manager.h"
 #include "platform/hud/widget.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
+#include "world/grass_mover.h"
 
 // Settings: with no settings panel yet, the scene's defaults stay.
 void SimManager::SetDualJoysticks() {}
@@ -154,14 +156,6 @@ platform::Transform* SimManager::GetClosestPackMember(const platform::Vec3&) {
 bool SimManager::MateHit(platform::GameObject*, int, int) {
     return true;
 }
-// Combat resolution: the experience and the list of animals out; kill counts and achievements come with it.
-void SimManager::KilledEnemy(int experienceToGain, platform::GameObject* enemyObject, const std::string&) {
-    GainExperience(experienceToGain, "");
-    std::erase_if(allEnemiesList, [enemyObject](const platform::ObjectRef& r) { return r.Get() == enemyObject; });
-}
-void SimManager::LoseTarget() {
-    curTarget.Reset();
-}
 // Bonding: no bond panel yet.
 void SimManager::FoundMate(platform::GameObject*) {}
 void SimManager::LeftMate() {}
@@ -170,20 +164,7 @@ void SimManager::ReactNearbyEnemies(platform::GameObject*) {}
 void SimManager::StartBattleMusic() {}
 void SimManager::EndBattleMusic() {}
 void SimManager::DefeatedBoss(const std::string&) {}
-// The horse's side of a blow: no dodge roll, no hurt clip or text yet; the damage itself is applied.
-void PlayerController::HurtPlayer(int dmgAmount, bool) {
-    if (!isAlive)
-        return;
-    if (SimManager* sm = SimManager::instance)
-        sm->DamagePlayer(dmgAmount, true);
-}
-
-// Called by the vitals and the player's horse; combat, actions, touch actions and quests replace these.
-// Damage without dodging, defence or death, so starving still shows on the health bar.
-void SimManager::DamagePlayer(int dmgAmount, bool /*canReduce*/) {
-    curHealth = std::max(0, curHealth - std::max(0, dmgAmount));
-    UpdateHealthSliders();
-}
+// Called by the vitals; quests replace this.
 void SimManager::CollectingComplete() {
     isCollecting = false;
     collectCompletionAmount = 0.0f;
@@ -191,16 +172,127 @@ void SimManager::CollectingComplete() {
         collectSlider->SetValue(0.0f);
     curCollectObject.Reset();
 }
-// The energy drain of a run without its HUD indicator.
-void SimManager::Run(float /*coolTime*/) {
-    LoseEnergy();
-    isRunning = true;
-}
-void SimManager::StopRunning() {
-    isRunning = false;
-    StopLosingEnergy();
-}
-void SimManager::ShowDrinkButton(bool /*doShow*/) {}
 void SimManager::ShowTouchActions(platform::GameObject* touchedAnimal) {
     touchTarget = touchedAnimal;
 }
+
+// ---- called by the horse's actions and combat ----
+// Death and switching: no switch to a herd member yet; the reset stands the horse up again at home or at the
+// spawn point with fresh vital statistics, and ends the death sequence.
+void SimManager::SetDog(int) {}
+void SimManager::MateKilled(int) {}
+void SimManager::ResetGame() {
+    StopPackAttack();
+    PlayerController* player = curPlayer.Get();
+    if (player) {
+        platform::Transform& t = player->transform();
+        bool atHome = denIsDiscovered && curDenIndex >= 0 &&
+                      curDenIndex < static_cast<int>(denCenterTransforms.size()) &&
+                      denCenterTransforms[static_cast<size_t>(curDenIndex)];
+        if (atHome)
+            t.SetPositionAndRotation(
+                denCenterTransforms[static_cast<size_t>(curDenIndex)]->transform().position(),
+                platform::math::Euler(0.0f, 90.0f, 0.0f));
+        else if (playerSpawnPoint)
+            t.SetPositionAndRotation(
+                playerSpawnPoint->transform().position(),
+                platform::math::Euler(0.0f, playerSpawnPoint->transform().eulerAngles().y, 0.0f));
+        if (auto* body = player->gameObject().GetComponent<platform::Rigidbody>()) {
+            body->SetVelocity(platform::Vec3(0.0f));
+            body->SetAngularVelocity(platform::Vec3(0.0f));
+        }
+        player->ResetState();
+    }
+    curTarget.Reset();
+    healthAmount = 1.0f;
+    hungerAmount = 0.5f;
+    thirstAmount = 0.5f;
+    energyAmount = 1.0f;
+    curHealth = maxHealth;
+    if (healthSlider)
+        healthSlider->SetValue(healthAmount);
+    if (hungerSlider)
+        hungerSlider->SetValue(hungerAmount);
+    if (thirstSlider)
+        thirstSlider->SetValue(thirstAmount);
+    if (energySlider)
+        energySlider->SetValue(energyAmount);
+    WM_CANCEL_INVOKE(StartLosingHunger);
+    WM_INVOKE(StartLosingHunger, loseDelay);
+    WM_CANCEL_INVOKE(StartLosingThirst);
+    WM_INVOKE(StartLosingThirst, loseDelay);
+    UpdateStatsPanel();
+    ResetDinosaurs();
+    playerIsDying = false;
+}
+// Herd management, buffs, threat awareness, bonding, touch actions and treats: nothing to show or command
+// yet.
+void SimManager::HideAllMateActions() {}
+void SimManager::DisplayMateActions(platform::GameObject*) {}
+void SimManager::HideMateActions(platform::GameObject*) {}
+void SimManager::PackHowl() {}
+void SimManager::ActivateHowlBuff() {}
+void SimManager::ActivateGrowlBuff() {}
+void SimManager::ActivateAbility1(platform::GameObject*) {}
+void SimManager::MakeAllEnemiesReact() {}
+void SimManager::ShowBondPanel() {
+    isBonding = true;
+}
+void SimManager::HideBondPanel() {
+    isBonding = false;
+}
+void SimManager::CheckBondAction(int) {}
+void SimManager::PackAttack(platform::GameObject*, bool) {}
+void SimManager::StopPackAttack() {}
+void SimManager::HideTouchActions() {
+    touchTarget.Reset();
+}
+void SimManager::MakeFamilyEat(platform::GameObject*) {}
+void SimManager::GainTreat(int treatIndex) {
+    if (treatIndex < 0 || treatIndex >= static_cast<int>(treatCounts.size()))
+        return;
+    size_t u = static_cast<size_t>(treatIndex);
+    treatCounts[u] += 1;
+    if (treatCountLabels[u])
+        treatCountLabels[u]->text = std::to_string(treatCounts[u]) + "x";
+    store().SetInt(Keys().SlotIndexed(SaveKeys::kTreatCount, treatIndex), treatCounts[u]);
+}
+// Achievements: the kill milestones, paid through CheckAchievement.
+void SimManager::CheckAnimalKilledAchievement(int amountKilled) {
+    static constexpr std::array<int, 5> kMilestones{1, 25, 50, 100, 500};
+    for (size_t i = 0; i < kMilestones.size(); ++i)
+        if (amountKilled == kMilestones[i])
+            CheckAchievement(static_cast<int>(i));
+}
+// Vegetation: an eaten plant is hidden and parked at the horse until the placement ahead of it exists.
+void SimManager::RepositionGrass(GrassMover* grassObjScript, const std::string&) {
+    if (!grassObjScript)
+        return;
+    grassObjScript->DisableRenderer();
+    if (PlayerController* player = curPlayer.Get())
+        grassObjScript->transform().SetPosition(player->transform().position());
+}
+// Quests, races, fossils and homes: the collect target only.
+void SimManager::ShowCollectAction(platform::GameObject* objectToCollect) {
+    curCollectObject = objectToCollect;
+}
+void SimManager::HideCollectAction(platform::GameObject* objectToCollect) {
+    if (curCollectObject && curCollectObject.Get() != objectToCollect)
+        return;
+    collectCompletionAmount = 0.0f;
+    if (collectSlider)
+        collectSlider->SetValue(0.0f);
+    curCollectObject.Reset();
+    isCollecting = false;
+}
+void SimManager::DisplayQuestActions(platform::GameObject*) {}
+void SimManager::HideAllQuestActions() {}
+void SimManager::CollectFossil(platform::GameObject*) {}
+void SimManager::EnteredDen(int) {}
+void SimManager::ExitDen() {}
+void SimManager::EnteredDarkWoods() {}
+void SimManager::ExitedDarkWoods() {}
+void SimManager::SetPeeButtonDisplay(bool) {}
+void SimManager::ReachedCheckpoint() {}
+// Perfect kick: no slow motion or tap targets yet; the kick lands as an ordinary one.
+void PlayerController::StartPerfectKick(platform::GameObject*) {}

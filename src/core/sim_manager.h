@@ -42,6 +42,7 @@ class Light;
 class Material;
 class SphereCollider;
 class Camera;
+class ParticleSystem;
 } // namespace platform
 
 class PlayerController;
@@ -51,6 +52,7 @@ class QuestGiver;
 class RaceScript;
 class SkillButton;
 class HUDFollowElements;
+class GrassMover;
 
 class SimManager : public platform::Component {
 public:
@@ -156,6 +158,12 @@ public:
     platform::ObjectRef curTarget;
     platform::ObjectRef touchTarget;
     float ability1DefenseBoost = 0.0f;
+    platform::ObjectRef healingPanel, healthPanel;
+    platform::Ref<platform::ParticleSystem> healParticles;
+    platform::Ref<platform::TweenAlpha> flashSpriteTween, damageSpriteTween;
+    // Set while the death sequence runs, so a second blow or fall in it changes nothing; the reset or the
+    // switch to a herd member clears it.
+    bool playerIsDying = false;
 
     // ---- herd ----
     std::vector<std::string> matePrefabs; // herd-member template names; the first is spawned
@@ -453,6 +461,77 @@ public:
     void StartBattleMusic();
     void EndBattleMusic();
     void DefeatedBoss(const std::string& bossName);
+
+    // ---- the horse's actions (core/actions.cpp, core/eating.cpp) ----
+    // Cooldown displays and the energy drain of each action; times in seconds.
+    void Attack(float coolTime);
+    void Attack2(float coolTime);
+    void Attack3(float coolTime);
+    void Pee(float coolTime);
+    void StartAttack3();
+    void StopAttack3();
+    void DrinkWater(float coolTime);
+    void Roar(float coolTime);
+    void Growl(float coolTime);
+    void EatTreat();
+    void EatSnackAnimal(const std::string& enemyName);
+    void EatEnemy(platform::GameObject* enemyObject, bool removeEnemy);
+    void ScareCritter();
+    void EatGrass();
+    void EatCrop();
+    // The action widgets the HUD layout names; looked up once they are first needed.
+    void BindActionWidgets();
+
+    // ---- combat resolution (core/combat.cpp) ----
+    void PlayerHit(int dmgAmount);
+    void LifestealHealthGain(int gainAmount);
+    void StartHealing();
+    void StopHealing();
+    void UpdateTargetEnemy(platform::GameObject* newTarget, const std::string& targetName,
+                           float targetHealth);
+    void FlashScreen();
+    void UnflashScreen();
+    void FlashHurt();
+    void UnflashHurt();
+    void SneakAttack();
+    void InstaKill();
+    // The death decision: a switch to a living herd member when allowed and possible, else the death.
+    void PlayerKilled(bool trySwap);
+
+    // ---- called by actions and combat, owned by later groups (least-behaviour bodies in
+    // core/pending_operations.cpp) ----
+    void SetDog(int dogSwapIndex);
+    void MateKilled(int mateIndex);
+    void ResetGame();
+    void HideAllMateActions();
+    void DisplayMateActions(platform::GameObject* mateObject);
+    void HideMateActions(platform::GameObject* mateObject);
+    void PackHowl();
+    void ActivateHowlBuff();
+    void ActivateGrowlBuff();
+    void ActivateAbility1(platform::GameObject* alertEnemy);
+    void MakeAllEnemiesReact();
+    void ShowBondPanel();
+    void HideBondPanel();
+    void CheckBondAction(int checkIndex);
+    void PackAttack(platform::GameObject* newTarget, bool forceTargetChange);
+    void StopPackAttack();
+    void HideTouchActions();
+    void MakeFamilyEat(platform::GameObject* eatTarget);
+    void GainTreat(int treatIndex);
+    void CheckAnimalKilledAchievement(int amountKilled);
+    void RepositionGrass(GrassMover* grassObjScript, const std::string& moverTag);
+    void ShowCollectAction(platform::GameObject* objectToCollect);
+    void HideCollectAction(platform::GameObject* objectToCollect);
+    void DisplayQuestActions(platform::GameObject* questGiver);
+    void HideAllQuestActions();
+    void CollectFossil(platform::GameObject* fossilObj);
+    void EnteredDen(int enteredDenIndex);
+    void ExitDen();
+    void EnteredDarkWoods();
+    void ExitedDarkWoods();
+    void SetPeeButtonDisplay(bool isShown);
+    void ReachedCheckpoint();
 
     // ---- operations of groups not built yet (core/pending_operations.cpp): each does the least its
     // rules allow; whoever builds one moves it to its own file ----

@@ -6,7 +6,9 @@
 #include <type_traits>
 
 #include "core/sim_manager.h"
+#include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
+#include "platform/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "player/chase_camera.h"
@@ -168,6 +170,12 @@ void DumpFields(const SimManager& m, json& j) {
     WM_DUMP(curTarget);
     WM_DUMP(touchTarget);
     WM_DUMP(ability1DefenseBoost);
+    WM_DUMP(healingPanel);
+    WM_DUMP(healthPanel);
+    WM_DUMP(healParticles);
+    WM_DUMP(flashSpriteTween);
+    WM_DUMP(damageSpriteTween);
+    WM_DUMP(playerIsDying);
     // herd
     WM_DUMP(matePrefabs);
     WM_DUMP(mateAnimals);

@@ -18,10 +18,13 @@ class Animation;
 class Camera;
 class CapsuleCollider;
 class Collider;
+class FloatingText;
 class ParticleSystem;
 class Renderer;
 class Rigidbody;
+class Slider;
 class SphereCollider;
+class Sprite;
 } // namespace platform
 
 class ChaseCamera;
@@ -227,6 +230,93 @@ public:
     void ToggleStealthMode();
     void EndRage();
     void HurtPlayer(int dmgAmount, bool isDodgeable); // a wild animal's blow, a tornado, the bee swarm
+
+    // ---- actions (player_actions.cpp, player_eating_actions.cpp) ----
+    platform::ObjectRef curObjectToEat;
+    float eatCompletionAmount = 0.0f;
+    platform::ObjectRef perimeterEnemy;
+    platform::Ref<platform::Collider> swipeCollider, peeCollider, eatCollider;
+    platform::ObjectRef eatButton;
+    platform::Ref<platform::Slider> eatSlider;
+    platform::Ref<SkillButton> ability1CooldownSprite, ability2CooldownSprite, ability3CooldownSprite;
+    platform::Ref<platform::ParticleSystem> peeParticleEffect, rageParticles, beehiveBreakParticles,
+        beeSwarmParticles;
+    platform::Ref<platform::AudioSource> eatingLoop;
+
+    void Attack();
+    void Attack2();
+    void Roar();
+    void Growl();
+    void Pee();
+    void Drink();
+    void Ability1();
+    void Ability2();
+    void Ability3();
+    void StartEating();
+    void StopEating();
+    void CanAttack();
+    void CanAttack2();
+    void SetCanRoar();
+    void SetCanGrowl();
+    void CanPeeAgain();
+    void CanStealthAgain();
+    void DisableMouthCollider();
+    void DisableSwipeCollider();
+    void DisableRoarCollider();
+    void PerimeterAbilityActivation(platform::GameObject* newPerEnemy);
+    void Enrage();
+    void CleanMate();
+    void PawMate();
+    void SnuggleMate();
+    void WrestleMate(platform::GameObject* mateToWrestle, int mateAgeIndex);
+    void FinishedWrestling();
+    void Sleep();
+    void PlaySleepAnimation();
+    void WakeUp();
+    void PlayYawnSound();
+    void CarryBaby(platform::GameObject* baby);
+    void GrabPrey(platform::GameObject* preyObj, bool needDrag);
+    bool CheckForCarryingPrey() const;
+    void ShowEatAction(platform::GameObject* food);
+    void HideEatAction(platform::GameObject* food);
+    void CancelEating();
+    void EatingComplete();
+    void EatEgg();
+    void ToggleEatCollider();
+    void EatColliderOn();
+    void EatingStep(); // every physics step
+    void BreakBeehive(platform::GameObject* hive);
+    void ActivateBeeSwarm();
+    void BeeSwarmDamage();
+    void EndBeeSwarm();
+    // The horse's own body touching trigger volumes other than water.
+    void BodyTriggerEnter(platform::Collider& other);
+    void BodyTriggerExit(platform::Collider& other);
+    // The action buttons' entry points and the action state in `dump state`.
+    void RegisterActionEntryPoints();
+    void RegisterActionStateDump();
+
+    // ---- combat (player_combat.cpp) ----
+    bool forceCrit = false;
+    platform::Ref<platform::Sprite> biteStackSprite;
+    platform::Ref<platform::ParticleSystem> instaKillParticle;
+    platform::Ref<platform::FloatingText> myHudText;
+
+    void BiteEnemy(platform::GameObject* biteObject);
+    void SwipeEnemy(platform::GameObject* biteObject);
+    void StunEnemy(platform::GameObject* stunObject);
+    void AddToStackCount(int amountToAdd);
+    void ResetStackCount();
+    void LockOnToEnemy(platform::GameObject* newEnemy);
+    void PlayerKilled();
+    // Entering a death zone while alive.
+    void DeathFall();
+    // The critical roll of a bite or kick.
+    bool RollCritical();
+    // After a landed hit of `damage` (critical tripling included, stack factor not).
+    void LifeSteal(int damage);
+    // The slow-motion kick on an ordinary animal (the perfect kick's own group).
+    void StartPerfectKick(platform::GameObject* kicked);
 
 private:
     void RegisterEntryPoints();

@@ -7,12 +7,15 @@
 #include "core/sim_manager.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/hud/floating_text.h"
+#include "platform/hud/widget.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "player/chase_camera.h"
 #include "player/follow_ground_height.h"
+#include "player/player_attack_detect_script.h"
 #include "player/player_controller.h"
 #include "player/skill_button.h"
 #include "player/swim_detection.h"
@@ -274,6 +277,22 @@ void RegisterPlayerController(scene::ComponentRegistry& registry) {
                 ReadRef(ctx, data, "pawPrintEffects", pc->pawPrintEffects);
                 ReadRef(ctx, data, "mouthCollider", pc->mouthCollider);
                 ReadRef(ctx, data, "roarCollider", pc->roarCollider);
+                ReadRef(ctx, data, "swipeCollider", pc->swipeCollider);
+                ReadRef(ctx, data, "peeCollider", pc->peeCollider);
+                ReadRef(ctx, data, "eatCollider", pc->eatCollider);
+                ReadObject(ctx, data, "eatButton", pc->eatButton);
+                ReadRef(ctx, data, "eatSlider", pc->eatSlider);
+                ReadRef(ctx, data, "ability1CooldownSprite", pc->ability1CooldownSprite);
+                ReadRef(ctx, data, "ability2CooldownSprite", pc->ability2CooldownSprite);
+                ReadRef(ctx, data, "ability3CooldownSprite", pc->ability3CooldownSprite);
+                ReadRef(ctx, data, "peeParticleEffect", pc->peeParticleEffect);
+                ReadRef(ctx, data, "rageParticles", pc->rageParticles);
+                ReadRef(ctx, data, "beehiveBreakParticles", pc->beehiveBreakParticles);
+                ReadRef(ctx, data, "beeSwarmParticles", pc->beeSwarmParticles);
+                ReadRef(ctx, data, "eatingLoop", pc->eatingLoop);
+                ReadRef(ctx, data, "biteStackSprite", pc->biteStackSprite);
+                ReadRef(ctx, data, "instaKillParticle", pc->instaKillParticle);
+                ReadRef(ctx, data, "myHudText", pc->myHudText);
             });
         });
 }
@@ -312,6 +331,22 @@ void RegisterInputComponents(scene::ComponentRegistry& registry) {
             t.rayLayers = ctx.layers().Mask(p, "rayLayers");
         TouchManager* tp = &t;
         ctx.Defer([&ctx, kept = Keep(p), tp] { ReadRef(ctx, kept.Reader(), "sManager", tp->sManager); });
+    });
+}
+
+// The detector volumes and the hooks on the horse's own object; a detector without "playerScript" serves
+// the horse it hangs under.
+void RegisterActionComponents(scene::ComponentRegistry& registry) {
+    registry.Register("PlayerAttackDetectScript",
+                      [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+                          auto& d = o.AddComponent<PlayerAttackDetectScript>();
+                          PlayerAttackDetectScript* dp = &d;
+                          ctx.Defer([&ctx, kept = Keep(p), dp] {
+                              ReadRef(ctx, kept.Reader(), "playerScript", dp->playerScript);
+                          });
+                      });
+    registry.Register("PlayerActionHooks", [](platform::GameObject& o, const DataReader&, BuildContext&) {
+        o.AddComponent<PlayerActionHooks>();
     });
 }
 
@@ -377,5 +412,6 @@ void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
 void RegisterPlayerComponents(scene::ComponentRegistry& registry) {
     RegisterPlayerController(registry);
     RegisterInputComponents(registry);
+    RegisterActionComponents(registry);
     RegisterCameraAndHelpers(registry);
 }

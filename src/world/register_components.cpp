@@ -1,7 +1,79 @@
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/renderer.h"
 #include "scene/component_registrations.h"
+#include "world/crop_script.h"
+#include "world/enable_over_time.h"
+#include "world/grass_mover.h"
+#include "world/index_script.h"
 #include "world/smooth_look_at.h"
 
+namespace {
+
+// The component of type T on the object an id names; an unknown id or a missing component is reported.
+template <class T> T* Named(scene::BuildContext& ctx, const scene::DataReader& where, const std::string& id) {
+    platform::GameObject* o = ctx.Find(id);
+    if (!o)
+        where.Fail("no object with id '" + id + "'");
+    T* c = o->GetComponent<T>();
+    if (!c)
+        where.Fail("'" + id + "' has no component of the expected kind");
+    return c;
+}
+
+template <class T>
+void ReadRef(scene::BuildContext& ctx, const scene::DataReader& p, const std::string& key,
+             platform::Ref<T>& out) {
+    if (p.Has(key))
+        out = Named<T>(ctx, p.At(key), p.String(key));
+}
+
+template <class T>
+void ReadRefs(scene::BuildContext& ctx, const scene::DataReader& p, const std::string& key,
+              std::vector<platform::Ref<T>>& out) {
+    for (const scene::DataReader& id : p.Elements(key))
+        out.emplace_back(Named<T>(ctx, id, id.AsString()));
+}
+
+void RegisterFoodComponents(scene::ComponentRegistry& registry) {
+    registry.Register("GrassMover",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& g = o.AddComponent<GrassMover>();
+                          g.myMoverTag = p.String("myMoverTag", g.myMoverTag);
+                          g.rayHeight = p.Float("rayHeight", g.rayHeight);
+                          GrassMover* gp = &g;
+                          ctx.Defer([&ctx, p, gp] {
+                              ReadRef(ctx, p, "myRenderer", gp->myRenderer);
+                              ReadRefs(ctx, p, "alternateRenderers", gp->alternateRenderers);
+                              ReadRef(ctx, p, "myCapCollider", gp->myCapCollider);
+                              ReadRefs(ctx, p, "secondaryColliders", gp->secondaryColliders);
+                              ReadRef(ctx, p, "myBoxCollider", gp->myBoxCollider);
+                              ReadRef(ctx, p, "myRigidbody", gp->myRigidbody);
+                              if (p.Has("myParticlesGameobject"))
+                                  gp->myParticlesGameobject = &ctx.Require(p, "myParticlesGameobject");
+                          });
+                      });
+    registry.Register("CropScript",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& c = o.AddComponent<CropScript>();
+                          CropScript* cp = &c;
+                          ctx.Defer([&ctx, p, cp] {
+                              ReadRefs(ctx, p, "myRenderers", cp->myRenderers);
+                              ReadRef(ctx, p, "myCollider", cp->myCollider);
+                          });
+                      });
+    registry.Register("EnableOverTime", [](platform::GameObject& o, const scene::DataReader&,
+                                           scene::BuildContext&) { o.AddComponent<EnableOverTime>(); });
+    registry.Register("IndexScript",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          o.AddComponent<IndexScript>().myIndex = p.Int("myIndex", 0);
+                      });
+}
+
+} // namespace
+
 void RegisterWorldComponents(scene::ComponentRegistry& registry) {
+    RegisterFoodComponents(registry);
     registry.Register("SmoothLookAt",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& l = o.AddComponent<SmoothLookAt>();
