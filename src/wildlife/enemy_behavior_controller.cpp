@@ -40,6 +40,19 @@ void EnemyBehaviorController::Awake() {
     collider_ = gameObject().GetComponent<platform::Collider>();
     audio_ = gameObject().GetComponent<platform::AudioSource>();
     templateScale = transform().localScale();
+    if (body_)
+        usesGravity_ = body_->useGravity();
+}
+
+void EnemyBehaviorController::ResetForPool() {
+    isGrabbed = false;
+    isInDen = false;
+    if (body_)
+        body_->SetUseGravity(usesGravity_);
+    if (SmoothLookAt* l = lookAt()) {
+        l->target.Reset();
+        l->SetEnabled(false);
+    }
 }
 
 void EnemyBehaviorController::OnEnable() {

@@ -75,6 +75,9 @@ public:
     bool CheckIsActive();
     platform::Transform* Grabbed();
     void Released();
+    // Back in its pool, nothing of this outing may carry over: not being carried, its own gravity, no
+    // look-at target.
+    void ResetForPool();
 
     EnemyIdleBehavior* idle() const { return idle_.Get(); }
     EnemyEvasiveBehavior* evasive() const { return evasive_.Get(); }
@@ -99,4 +102,5 @@ private:
     platform::Ref<platform::Collider> collider_;
     platform::Ref<platform::AudioSource> audio_;
     platform::ObjectRef player_;
+    bool usesGravity_ = true;
 };

@@ -239,6 +239,7 @@ void SimManager::ReturnDinosaur(GameObject* go) {
     if (Contains(kind->pooledDinos, go))
         return;
     c->TurnOffAllBehaviors();
+    c->ResetForPool();
     platform::TweenSystem::Of(scene()).CancelAll(*go);
     // A pooled animal carries no pending steps: a late disappearance or hand-back must not pull it out of a
     // later batch.

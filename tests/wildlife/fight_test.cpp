@@ -43,17 +43,19 @@ TEST(WildFight, FromFirstApproachToBeatenAndBackInThePool) {
     EXPECT_FALSE(a.enabled());
 
     // The horse walks up to it: the perimeter starts the fight and the first approach ends in a blow.
-    int healthBefore = sm.curHealth;
     w.MovePlayer(wolf->transform().position() + Vec3(0, 0, -6));
     w.Frames(3);
     ASSERT_TRUE(a.enabled());
     EXPECT_TRUE(a.firstApproach);
     EXPECT_EQ(a.targetTransform.Get(), w.player);
-    w.Seconds(3.0f);
+    int firstBlow = 0;
+    for (int frame = 0; frame < 180 && firstBlow == 0; ++frame) {
+        int before = sm.curHealth;
+        w.Frames(1);
+        firstBlow = before - sm.curHealth;
+    }
     EXPECT_FALSE(a.firstApproach);
-    int lost = healthBefore - sm.curHealth;
-    ASSERT_GT(lost, 0) << "no blow reached the horse";
-    EXPECT_EQ(lost % a.curAttackDamage, 0) << "blows of " << a.curAttackDamage << " took " << lost;
+    EXPECT_EQ(firstBlow, a.curAttackDamage) << "the first blow should carry the levelled damage";
 
     // Bitten until beaten: the panel shows and follows the health; experience is paid once.
     int experienceBefore = sm.curExperience;
@@ -68,9 +70,9 @@ TEST(WildFight, FromFirstApproachToBeatenAndBackInThePool) {
     }
     EXPECT_EQ(bites, (a.maxHealth + 24) / 25);
     EXPECT_FALSE(a.Bitten(25, false, false, false, false));
-    if (sm.curLevel == level) {
-        EXPECT_EQ(sm.curExperience, experienceBefore + a.myExperience);
-    }
+    // At least the animal's worth (a kill may complete an achievement on top).
+    EXPECT_TRUE(sm.curLevel > level || sm.curExperience >= experienceBefore + a.myExperience)
+        << sm.curExperience << " after " << experienceBefore << " for " << a.myExperience;
     EXPECT_FALSE(std::count(sm.allEnemiesList.begin(), sm.allEnemiesList.end(), ObjectRef(wolf)));
     EXPECT_EQ(a.enemyMovementState, EnemyAggressiveScript::Directions::forward);
 
@@ -82,7 +84,7 @@ TEST(WildFight, FromFirstApproachToBeatenAndBackInThePool) {
     EXPECT_FALSE(a.myElements);
     int healthAfterFight = sm.curHealth;
     w.Seconds(9.5f);
-    EXPECT_EQ(sm.curHealth, healthAfterFight); // a beaten animal lands no more blows
+    EXPECT_GE(sm.curHealth, healthAfterFight); // a beaten animal lands no more blows (health may regrow)
     w.Seconds(3.0f);
     EXPECT_TRUE(sm.IsPooled(*wolf));
     EXPECT_FALSE(wolf->activeSelf());

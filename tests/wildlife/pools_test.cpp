@@ -1,6 +1,9 @@
 // The pools: filling at start-up, lending batches, taking animals back, and resetting the world's animals.
 #include <map>
 
+#include "platform/physics/rigidbody.h"
+#include "world/smooth_look_at.h"
+
 #include "wild_fixture.h"
 
 namespace {
@@ -110,6 +113,23 @@ TEST(WildPools, AHandedBackAnimalCarriesNoPendingStepsIntoItsNextBatch) {
     w.Seconds(35.0f);
     EXPECT_TRUE(deer->activeSelf());
     EXPECT_FALSE(sm.IsPooled(*deer));
+}
+
+TEST(WildPools, AnAnimalHandedBackWhileCarriedOrFightingComesOutPlain) {
+    WildWorld w;
+    w.Settle();
+    SimManager& sm = *w.sm;
+    GameObject* wolf = sm.GetDinosaurs({3}, false).front().Get();
+    Controller(wolf)->ActivateAgressiveBehavior(true); // looks at the player
+    Controller(wolf)->Grabbed();                       // then eaten up while carried
+    sm.ReturnDinosaur(wolf);
+    EXPECT_TRUE(sm.IsPooled(*wolf));
+    EXPECT_FALSE(Controller(wolf)->isGrabbed);
+    EXPECT_TRUE(wolf->GetComponent<platform::Rigidbody>()->useGravity());
+    auto* look = wolf->GetComponent<SmoothLookAt>();
+    EXPECT_FALSE(look->enabled());
+    EXPECT_FALSE(look->target);
+    EXPECT_TRUE(wolf->GetComponent<platform::Collider>()->enabled());
 }
 
 TEST(WildPools, ScaleIsDrawnFromTheTemplateScaleNeverCompounded) {
