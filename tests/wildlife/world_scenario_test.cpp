@@ -107,4 +107,22 @@ TEST(WildWorldScenario, AHostileAnimalAttacksTheHorse) {
     EXPECT_LT(d[0].at("curHealth").get<int>(), healthBefore);
 }
 
+TEST(WildWorldScenario, TheSameSeedAndScriptGiveTheSameAnimalsInTheSamePlaces) {
+    const std::string script = "wait 3\nteleport 40 0 40\nwait 6\nteleport -55 0 95\nwait 6\ndump state\n";
+    auto run = [&script] {
+        Game g;
+        json out = g.Run(script).at(0);
+        json animals = json::array();
+        for (auto* c : g.host.scene().FindComponents<EnemyBehaviorController>()) {
+            platform::Vec3 p = c->transform().position();
+            animals.push_back({c->gameObject().name(), p.x, p.y, p.z, c->transform().eulerAngles().y});
+        }
+        out["animals"] = animals;
+        return out;
+    };
+    json first = run();
+    EXPECT_FALSE(first.at("animals").empty());
+    EXPECT_EQ(first, run());
+}
+
 } // namespace
