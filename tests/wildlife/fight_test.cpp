@@ -165,6 +165,42 @@ TEST(WildFight, GivingUpBeyondReachPlusTenOrFifteenOrAfterTenSecondsFar) {
     }
 }
 
+TEST(WildFight, ReturningToBaseFacesThePointAndGivesUpAfterFourSeconds) {
+    WildWorld w;
+    w.Settle();
+    GameObject* wolf = w.sm->GetDinosaurs({3}, false).front().Get();
+    EnemyAggressiveScript& a = Engage(w, wolf, 6.0f);
+    GameObject& home = w.scene().CreateObject("Home");
+    home.transform().SetPosition(Vec3(30, 0, 0));
+    Controller(wolf)->ReturnToBase(&home.transform());
+    EXPECT_TRUE(a.lockedOn);
+    EXPECT_EQ(a.playerDistance, EnemyAggressiveScript::Distance::far);
+    w.Seconds(3.8f);
+    EXPECT_TRUE(a.enabled());
+    EXPECT_NEAR(wolf->transform().eulerAngles().y, 90.0f, 5.0f); // turned toward the point
+    w.Seconds(0.4f);
+    EXPECT_FALSE(a.enabled());
+    EXPECT_FALSE(a.lockedOn);
+    EXPECT_TRUE(wolf->GetComponent<EnemyIdleBehavior>()->enabled());
+}
+
+TEST(WildFight, ALaunchedAnimalIsHelplessForThreeSeconds) {
+    WildWorld w;
+    w.Settle();
+    GameObject* boar = w.sm->GetDinosaurs({2}, false).front().Get();
+    EnemyAggressiveScript& a = Engage(w, boar, 6.0f);
+    a.LaunchIntoTheAir();
+    EXPECT_TRUE(a.isLaunchedInAir);
+    EXPECT_TRUE(a.stunned);
+    auto* death = boar->GetComponentInChildren<platform::Animation>()->GetState("death");
+    EXPECT_FLOAT_EQ(death->time, death->length()); // shown at its last frame
+    w.Seconds(2.9f);
+    EXPECT_TRUE(a.stunned);
+    w.Seconds(0.2f);
+    EXPECT_FALSE(a.stunned);
+    EXPECT_FALSE(a.isLaunchedInAir);
+}
+
 TEST(WildFight, AHitCheckInTheFarBandDoesNoDamage) {
     for (auto [band, hurts] : {std::pair{EnemyAggressiveScript::Distance::far, false},
                                std::pair{EnemyAggressiveScript::Distance::close, true}}) {

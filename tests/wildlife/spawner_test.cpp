@@ -178,6 +178,32 @@ TEST(WildSpawners, AnAnimalLeftInAHomeLeavesItsSpawner) {
     w.ExpectPoolsConsistent();
 }
 
+TEST(WildSpawners, ASpawnPointSwitchedOffHandsEverythingBackAtOnce) {
+    WildWorld w(
+        {Animals("Deer", {0, 0, 0}, "[1]"),
+         SpawnPoint("Alpha", {0, 0, 10},
+                    R"({"type": "ProximityEnemySpawner", "mySpawnType": "babyEnemy", "spawnBoss": true,
+                                "bossPrefab": "BossAlpha", "numOfBosses": 1})")});
+    w.Settle();
+    auto* deer = w.Spawner<ProximityEnemySpawner>("Deer");
+    auto* alpha = w.Spawner<ProximityEnemySpawner>("Alpha");
+    w.MovePlayer(Vec3(0, 0, -35));
+    w.Frames(3);
+    ASSERT_FALSE(deer->myDinos.empty());
+    GameObject* fleeing = deer->myDinos.front().Get();
+    Controller(fleeing)->Flee(false); // busy: a check cycle would keep it out
+    GameObject* boss = alpha->myBoss.front().Get();
+    Controller(boss)->ActivateAgressiveBehavior(true);
+    w.Find("Deer")->SetActive(false);
+    w.Find("Alpha")->SetActive(false);
+    EXPECT_FALSE(deer->isActive);
+    EXPECT_TRUE(deer->myDinos.empty());
+    EXPECT_TRUE(w.sm->IsPooled(*fleeing));
+    EXPECT_FALSE(boss->activeSelf());
+    EXPECT_FALSE(Combat(boss)->enabled());
+    w.ExpectPoolsConsistent();
+}
+
 TEST(WildSpawners, BarnSheepLandWithinOneAndTwoUnitsAndGoHome) {
     WildWorld w({SpawnPoint("Barn", {0, 0, 0}, R"({"type": "ProximityBarnSpawner"})")});
     w.Settle();
