@@ -204,6 +204,23 @@ TEST(WildSpawners, ASpawnPointSwitchedOffHandsEverythingBackAtOnce) {
     w.ExpectPoolsConsistent();
 }
 
+TEST(WildSpawners, TheSpawnSphereFollowsTheGraphicsQuality) {
+    WildWorld w;
+    w.Settle();
+    auto* sphere = w.scene().FindWithTag("SpawnEnabler")->GetComponent<platform::SphereCollider>();
+    EXPECT_EQ(w.sm->enemySpawnCollider.Get(), sphere);
+    EXPECT_EQ(sphere->transform().parent(), &w.player->transform());
+    const std::pair<SimManager::GraphicsQuality, float> cases[] = {
+        {SimManager::GraphicsQuality::low, 40.0f},
+        {SimManager::GraphicsQuality::high, 70.0f},
+        {SimManager::GraphicsQuality::medium, 50.0f}};
+    for (auto [quality, radius] : cases) {
+        w.sm->curGraphicsSettings = quality;
+        w.Frames(1);
+        EXPECT_FLOAT_EQ(sphere->radius(), radius);
+    }
+}
+
 TEST(WildSpawners, BarnSheepLandWithinOneAndTwoUnitsAndGoHome) {
     WildWorld w({SpawnPoint("Barn", {0, 0, 0}, R"({"type": "ProximityBarnSpawner"})")});
     w.Settle();

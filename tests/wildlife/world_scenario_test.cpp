@@ -107,6 +107,19 @@ TEST(WildWorldScenario, AHostileAnimalAttacksTheHorse) {
     EXPECT_LT(d[0].at("curHealth").get<int>(), healthBefore);
 }
 
+TEST(WildWorldScenario, PondFishSwimJustUnderTheLakeSurface) {
+    Game g;
+    g.Run("wait 3\nteleport 90 0 -50\nwait 3\n"); // the lake's spawn point S4 is 40 away
+    int fish = 0;
+    for (auto* c : g.host.scene().FindComponents<EnemyBehaviorController>()) {
+        if (c->myEnemyType != EnemyBehaviorController::EnemyType::fish)
+            continue;
+        ++fish;
+        EXPECT_NEAR(c->transform().position().y, -1.1f - 0.2f, 0.05f) << c->gameObject().name();
+    }
+    EXPECT_GE(fish, 2);
+}
+
 TEST(WildWorldScenario, TheSameSeedAndScriptGiveTheSameAnimalsInTheSamePlaces) {
     const std::string script = "wait 3\nteleport 40 0 40\nwait 6\nteleport -55 0 95\nwait 6\ndump state\n";
     auto run = [&script] {
