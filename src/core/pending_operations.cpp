@@ -217,6 +217,8 @@ void SimManager::ResetGame() {
         thirstSlider->SetValue(thirstAmount);
     if (energySlider)
         energySlider->SetValue(energyAmount);
+    // Draining starts over after the delay, as at start-up, rather than going on from the death.
+    loseHunger = loseThirst = false;
     WM_CANCEL_INVOKE(StartLosingHunger);
     WM_INVOKE(StartLosingHunger, loseDelay);
     WM_CANCEL_INVOKE(StartLosingThirst);

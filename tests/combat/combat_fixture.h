@@ -97,15 +97,22 @@ struct Game {
     // An animal of a pool kind, taken out and stood `ahead` units in front of the horse, facing it. A pinned
     // animal stands stunned: it neither moves nor strikes, while hits still land.
     GameObject* AnimalAhead(int kind, float ahead, bool pinned = true) {
+        return AnimalAt(kind, horse().transform().position() + Vec3(0.0f, 0.0f, ahead), pinned);
+    }
+    GameObject* AnimalAt(int kind, Vec3 at, bool pinned = true) {
         GameObject* a = sm().TakeFromPool(sm().forestAnimalList[static_cast<size_t>(kind)]);
         EXPECT_NE(a, nullptr);
         if (!a)
             return nullptr;
-        Vec3 at = horse().transform().position() + Vec3(0.0f, 0.0f, ahead);
         a->transform().SetPositionAndRotation(at, platform::math::Euler(0.0f, 180.0f, 0.0f));
         if (pinned)
             Pin(*a);
         return a;
+    }
+    // Where an animal stands to be inside one of the horse's volumes: under the volume's centre.
+    Vec3 Under(const platform::Collider& volume) {
+        Vec3 c = volume.transform().TransformPoint(volume.center());
+        return Vec3(c.x, horse().transform().position().y, c.z);
     }
     void Pin(GameObject& a) {
         EnemyAggressiveScript& fight = *a.GetComponent<EnemyAggressiveScript>();
