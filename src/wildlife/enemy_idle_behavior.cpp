@@ -5,6 +5,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/tween/tween_system.h"
+#include "wildlife/tweens.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void EnemyIdleBehavior::OnEnable() {
 
 void EnemyIdleBehavior::OnDisable() {
     swimSpeed = Speed::still;
-    platform::TweenSystem::Of(scene()).CancelAll(gameObject());
+    wildlife::CancelTweensOf(gameObject());
     CancelInvoke();
 }
 
@@ -157,7 +158,7 @@ void EnemyIdleBehavior::ResetState() {
 }
 
 void EnemyIdleBehavior::DestroySelf() {
-    platform::TweenSystem::Of(scene()).CancelAll(gameObject());
+    wildlife::CancelTweensOf(gameObject());
     if (SimManager* sm = SimManager::instance)
         sm->ReturnDinosaur(&gameObject());
 }

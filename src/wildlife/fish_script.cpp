@@ -3,6 +3,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/tween/tween_system.h"
+#include "wildlife/tweens.h"
 
 void FishScript::Awake() {
     body_ = gameObject().GetComponent<platform::Rigidbody>();
@@ -53,5 +54,5 @@ void FishScript::Jump() {
 void FishScript::Eaten() {
     CancelInvoke("TiltFish");
     Invoke(
-        "CancelTweens", [this] { platform::TweenSystem::Of(scene()).CancelAll(gameObject()); }, 0.5f);
+        "CancelTweens", [this] { wildlife::CancelTweensOf(gameObject()); }, 0.5f);
 }

@@ -11,6 +11,7 @@
 #include "wildlife/enemy_behavior_controller.h"
 #include "wildlife/enemy_idle_behavior.h"
 #include "wildlife/hud_follow_elements.h"
+#include "wildlife/tweens.h"
 
 using platform::GameObject;
 using platform::ObjectRef;
@@ -240,7 +241,7 @@ void SimManager::ReturnDinosaur(GameObject* go) {
         return;
     c->TurnOffAllBehaviors();
     c->ResetForPool();
-    platform::TweenSystem::Of(scene()).CancelAll(*go);
+    wildlife::CancelTweensOf(*go);
     // A pooled animal carries no pending steps: a late disappearance or hand-back must not pull it out of a
     // later batch.
     for (const auto& component : go->components())
