@@ -95,7 +95,7 @@ struct Game {
         Frames(settleFrames);
     }
     // An animal of a pool kind, taken out and stood `ahead` units in front of the horse, facing it. A pinned
-    // animal stands stunned: it neither moves nor strikes, while hits still land.
+    // animal fights but stands stunned: it neither moves nor strikes, while hits still land.
     GameObject* AnimalAhead(int kind, float ahead, bool pinned = true) {
         return AnimalAt(kind, horse().transform().position() + Vec3(0.0f, 0.0f, ahead), pinned);
     }
@@ -114,7 +114,9 @@ struct Game {
         Vec3 c = volume.transform().TransformPoint(volume.center());
         return Vec3(c.x, horse().transform().position().y, c.z);
     }
+    // Its fight is started first: starting one restores full health and clears a stun.
     void Pin(GameObject& a) {
+        a.GetComponent<EnemyBehaviorController>()->ActivateAgressiveBehavior(true);
         EnemyAggressiveScript& fight = *a.GetComponent<EnemyAggressiveScript>();
         fight.stunned = true;
         fight.enemyMovementState = EnemyAggressiveScript::Directions::still;
