@@ -102,6 +102,12 @@ void ProximityEnemySpawner::ActivateSpawner() {
             myDinos = sm->GetCrocodile(spawnableAnimalIndexes);
     }
     wildlife::PlaceBatch(myDinos, gameObject(), kScatter, kScatter);
+    std::string who;
+    for (const ObjectRef& ref : spawnBoss ? myBoss : myDinos)
+        if (GameObject* animal = ref.Get())
+            who += (who.empty() ? "" : ", ") + animal->name();
+    if (!who.empty())
+        scene().LogEvent(gameObject().name() + " woke: " + who);
 }
 
 bool ProximityEnemySpawner::AnyAnimalActive() {
@@ -140,6 +146,8 @@ void ProximityEnemySpawner::DeactivateSpawner() {
 }
 
 void ProximityEnemySpawner::HandBackAll() {
+    if (isActive && !myDinos.empty())
+        scene().LogEvent(gameObject().name() + " handed " + std::to_string(myDinos.size()) + " animals back");
     isActive = false;
     wildlife::DropUnowned(myDinos, gameObject());
     if (SimManager* sm = SimManager::instance)
