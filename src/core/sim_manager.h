@@ -8,6 +8,9 @@
 //   core/experience.cpp         experience, levels, herd ranks
 //   core/save_slots.cpp         save slots, naming the slot, reset
 //   core/switching.cpp          death, reset and switching the played horse
+//   core/actions.cpp            the horse's action cooldowns and energy drains
+//   core/eating.cpp             what meals give
+//   core/combat.cpp             damage to the horse, healing, kills, targets, the death decision
 //   progression/points.cpp      stat, skill and buff points
 //   ui/naming.cpp               naming and the on-screen keyboard
 //   wildlife/pools.cpp          animal pools and spawners
