@@ -488,6 +488,8 @@ void PlayerController::EnterWater() {
     }
     if (SimManager* manager = Manager())
         manager->ShowDrinkButton(false);
+    if (!isSwimming)
+        scene().LogEvent("the horse started swimming");
     isSwimming = true;
     if (modelHolder)
         modelHolder->transform().SetLocalRotation(m::kIdentity);
