@@ -9,7 +9,6 @@
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "player/chase_camera.h"
 #include "player/player_controller.h"
 #include "player/skill_button.h"
 #include "wildlife/enemy_behavior_controller.h"
