@@ -59,34 +59,32 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+namespace {
+// Non-finite sizes are ignored and negative ones read as 0; an unchanged size rebuilds nothing.
+bool AssignDimension(float& field, float value) {
+    if (!std::isfinite(value))
+        return false;
+    value = std::max(0.0f, value);
+    if (value == field)
+        return false;
+    field = value;
+    return true;
+}
+} // namespace
+
 void SphereCollider::SetRadius(float radius) {
-    if (!std::isfinite(radius))
-        return;
-    radius = std::max(0.0f, radius);
-    if (radius == radius_)
-        return;
-    radius_ = radius;
-    ShapeChanged();
+    if (AssignDimension(radius_, radius))
+        ShapeChanged();
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (!std::isfinite(radius))
-        return;
-    radius = std::max(0.0f, radius);
-    if (radius == radius_)
-        return;
-    radius_ = radius;
-    ShapeChanged();
+    if (AssignDimension(radius_, radius))
+        ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (!std::isfinite(height))
-        return;
-    height = std::max(0.0f, height);
-    if (height == height_)
-        return;
-    height_ = height;
-    ShapeChanged();
+    if (AssignDimension(height_, height))
+        ShapeChanged();
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
