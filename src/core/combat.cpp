@@ -3,6 +3,7 @@
 // calling the herd in and offering a bond.
 #include <algorithm>
 
+#include "core/panel_shake.h"
 #include "core/sim_manager.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
@@ -27,32 +28,9 @@ constexpr float kHealEnergy = 0.2f;
 constexpr int kInstantHealLevel = 3;
 constexpr int kFirstSuccessorLevel = 5;
 constexpr float kBondHealth = 0.5f;
-// The panel's swing, in reference pixels, and how long it lasts (the energy panel shakes alike).
-const platform::Vec2 kHealthShake{18.0f, 3.6f};
-constexpr float kHealthShakeSeconds = 0.1f;
 
 enum HowlBuff { kHowlEnergy = 3, kHowlHealth = 4 };
 enum GrowlBuff { kGrowlDefence = 2 };
-
-void Shake(platform::Scene& scene, platform::GameObject* panel) {
-    platform::Widget* widget = panel ? panel->GetComponent<platform::Widget>() : nullptr;
-    platform::TweenSystem& tweens = platform::TweenSystem::Of(scene);
-    // A panel already shaking keeps its own swing; another would take the swung spot as its rest.
-    if (!widget || tweens.IsTweening(*panel))
-        return;
-    platform::Vec2 rest = widget->position;
-    platform::ObjectRef ref = panel;
-    platform::TweenOptions options;
-    options.ignoreTimeScale = true;
-    tweens.ValueTo(
-        *panel, 0.0f, 1.0f, kHealthShakeSeconds,
-        [ref, rest](float t) {
-            if (platform::GameObject* o = ref.Get())
-                if (auto* w = o->GetComponent<platform::Widget>())
-                    w->position = rest + kHealthShake * platform::ApplyEase(platform::Ease::Shake, t);
-        },
-        options);
-}
 
 } // namespace
 
@@ -64,7 +42,7 @@ void SimManager::PlayerHit(int dmgAmount) {
     if (curHealth > 0) {
         DamagePlayer(dmgAmount, true);
         gainHealth = false;
-        Shake(scene(), healthPanel.Get());
+        ShakePanel(scene(), healthPanel.Get());
         WM_CANCEL_INVOKE(GainHealth);
         WM_INVOKE(GainHealth, kRegenDelaySeconds);
         if (isHealing)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/panel_shake.h"
 #include "core/sim_manager.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
@@ -19,8 +20,6 @@ constexpr float kCollectDecay = 0.001f;
 constexpr float kMateHealPerStep = 0.003f;
 constexpr int kHealsHerdFromSkill = 2;
 // The panel's swing, in reference pixels, and how long it lasts.
-const platform::Vec2 kEnergyShake{18.0f, 3.6f};
-constexpr float kEnergyShakeSeconds = 0.1f;
 
 enum HowlBuff { kHowlHungerThirst = 2, kHowlEnergy = 3, kHowlHealth = 4 };
 
@@ -107,24 +106,7 @@ bool SimManager::HasEnergy() {
     if (!energyPanel)
         if (platform::Hud* hud = scene().GetSystem<platform::Hud>())
             energyPanel = hud->Find("energyPanel");
-    platform::GameObject* panel = energyPanel.Get();
-    platform::Widget* widget = panel ? panel->GetComponent<platform::Widget>() : nullptr;
-    platform::TweenSystem& tweens = platform::TweenSystem::Of(scene());
-    // A panel already shaking keeps its own swing; starting another would take the swung spot as its rest.
-    if (widget && !tweens.IsTweening(*panel)) {
-        platform::Vec2 rest = widget->position;
-        platform::ObjectRef ref = panel;
-        platform::TweenOptions options;
-        options.ignoreTimeScale = true;
-        tweens.ValueTo(
-            *panel, 0.0f, 1.0f, kEnergyShakeSeconds,
-            [ref, rest](float t) {
-                if (platform::GameObject* o = ref.Get())
-                    if (auto* w = o->GetComponent<platform::Widget>())
-                        w->position = rest + kEnergyShake * platform::ApplyEase(platform::Ease::Shake, t);
-            },
-            options);
-    }
+    ShakePanel(scene(), energyPanel.Get());
     Play2DAudio(outOfEnergySound);
     return false;
 }
