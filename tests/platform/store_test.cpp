@@ -1,6 +1,8 @@
 #include "platform/store/color_codec.h"
 #include "platform/store/key_value_store.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -25,32 +27,12 @@ using platform::StoreValue;
 
 namespace {
 
-class TempDir {
+using support::ReadBytes;
+
+class TempDir : public support::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "wm_store_test_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
+    TempDir() : support::TempDir("wm_store_test_") {}
 };
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
