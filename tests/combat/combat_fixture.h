@@ -19,6 +19,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 
@@ -30,29 +31,9 @@ using platform::Vec3;
 // Pool kinds of the default world's forest list.
 enum Kind { kHare = 0, kWolf = 3, kWolfPup = 4, kCoyote = 7, kWildHorse = 9 };
 
-class TempSave {
-public:
-    TempSave() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-combat-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "no temporary folder";
-        dir_ = pattern;
-    }
-    ~TempSave() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempSave(const TempSave&) = delete;
-    TempSave& operator=(const TempSave&) = delete;
-    std::string path() const { return (dir_ / "save.db").string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
 struct Game {
-    TempSave save;
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.path());
+    support::TempDir save{"wm-combat-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
     std::unique_ptr<app::HeadlessHost> host;
 
     // The founder of slot 0 starts at `level`; the pools are full before the test goes on.

@@ -18,30 +18,19 @@
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
 
 namespace slot_test {
 
-class SaveFile {
+class SaveFile : public support::TempDir {
 public:
-    SaveFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-slots-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / "save.db").string();
-    }
-    ~SaveFile() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    SaveFile(const SaveFile&) = delete;
-    SaveFile& operator=(const SaveFile&) = delete;
+    SaveFile() : support::TempDir("wm-slots-"), path_(File("save.db")) {}
 
+    // The folder is `dir()` here because `path()` is the save file in it.
     const std::string& path() const { return path_; }
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return support::TempDir::path(); }
 
 private:
-    std::filesystem::path dir_;
     std::string path_;
 };
 

@@ -15,32 +15,13 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
 
 namespace player_test {
 
-class TempSave {
-public:
-    TempSave() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-player-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "no temporary folder";
-        dir_ = pattern;
-    }
-    ~TempSave() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempSave(const TempSave&) = delete;
-    TempSave& operator=(const TempSave&) = delete;
-    std::string path() const { return (dir_ / "save.db").string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
 struct Game {
-    TempSave save;
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.path());
+    support::TempDir save{"wm-player-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
     std::unique_ptr<app::HeadlessHost> host;
 
     // Seed the store before starting to begin from a stored setting.
