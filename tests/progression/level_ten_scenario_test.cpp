@@ -13,40 +13,12 @@
 #include "app/scenario.h"
 #include "core/sim_manager.h"
 #include "platform/store/key_value_store.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using nlohmann::json;
-
-class SaveDir {
-public:
-    SaveDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-exp-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            dir_ = pattern;
-        EXPECT_FALSE(dir_.empty());
-    }
-    ~SaveDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string File() const { return (dir_ / "save.db").string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
-// Runs the scenario and returns its dumps in order.
-std::vector<json> RunScript(app::HeadlessHost& host, const std::string& script) {
-    std::ostringstream out;
-    host.RunScenario(app::ParseScenario(script), out);
-    std::vector<json> dumps;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            dumps.push_back(json::parse(line));
-    return dumps;
-}
 
 std::string Repeat(const std::string& line, int times) {
     std::string text;
@@ -62,15 +34,15 @@ std::string Text(const json& hud, const std::string& field) {
 }
 
 TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
-    SaveDir dir;
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File());
+    support::TempDir dir{"wm-exp-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File("save.db"));
     {
         app::HeadlessHost host(*store, 7);
         // 1000 a call with at most one level a call: levels 2..9 need 29430 in all, so the 29th call reaches
         // level 9 and the 30th level 10 with 30000 - 29430 - 5863 = 570 left of the 6595 that 10 needs.
-        std::vector<json> dumps =
-            RunScript(host, "wait 0.25\ndump store\n" + Repeat("call ForceGainXP", 29) +
-                                "dump state\ncall ForceGainXP\ndump store\ndump hud\ndump state\n");
+        std::vector<json> dumps = support::RunScenario(
+            host, "wait 0.25\ndump store\n" + Repeat("call ForceGainXP", 29) +
+                      "dump state\ncall ForceGainXP\ndump store\ndump hud\ndump state\n");
         ASSERT_EQ(dumps.size(), 5u);
         const json& before = dumps[0]["store"];
         const json& atNine = dumps[1]["state"];
@@ -127,7 +99,7 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
     // can be spent there.
     {
         app::HeadlessHost host(*store, 7);
-        std::vector<json> dumps = RunScript(
+        std::vector<json> dumps = support::RunScenario(
             host, "wait 0.25\ndump hud\ncall IncreaseStat1\ncall IncreaseSkill2\ndump hud\ndump store\n");
         ASSERT_EQ(dumps.size(), 3u);
         EXPECT_EQ(Text(dumps[0]["hud"], "stats_levelLabel"), "10");

@@ -14,6 +14,8 @@
 #include "app/scenario.h"
 #include "core/sim_manager.h"
 #include "platform/store/key_value_store.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
 #include "wildlife/enemy_behavior_controller.h"
 #include "wildlife/proximity_enemy_spawner.h"
 
@@ -21,37 +23,15 @@ namespace {
 
 using nlohmann::json;
 
-class SaveDir {
-public:
-    SaveDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wm-wild-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            dir_ = pattern;
-        EXPECT_FALSE(dir_.empty());
-    }
-    ~SaveDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string File() const { return (dir_ / "save.db").string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
 struct Game {
-    SaveDir dir;
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File());
+    support::TempDir dir{"wm-wild-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File("save.db"));
     app::HeadlessHost host{*store, 1};
 
     std::vector<json> Run(const std::string& script) {
-        std::ostringstream out;
-        host.RunScenario(app::ParseScenario(script), out);
         std::vector<json> dumps;
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                dumps.push_back(json::parse(line).at("state"));
+        for (const json& dump : support::RunScenario(host, script))
+            dumps.push_back(dump.at("state"));
         return dumps;
     }
     int InPools() {
