@@ -8,6 +8,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -17,7 +18,7 @@ constexpr float kFrame = 0.02f;
 constexpr float kEps = 1e-4f;
 
 // A body with the clips the herd uses: two loops, a lie-down sequence, a reverse walk and a death pose.
-class AnimationTest : public testing::Test {
+class AnimationTest : public testing::Test, public support::BareScene {
 protected:
     AnimationTest() {
         anim.AddClip("walk", 1.0f, WrapMode::Loop);
@@ -38,9 +39,6 @@ protected:
     const AnimationState& S(const char* clip) { return *anim.GetState(clip); }
     float W(const char* clip) { return S(clip).weight; }
 
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
     AnimationSystem& system = scene.AddSystem<AnimationSystem>();
     Animation& anim = scene.CreateObject("body").AddComponent<Animation>();
 };

@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-class AudioTest : public testing::Test {
+class AudioTest : public testing::Test, public support::BareScene {
 protected:
     AudioTest() { source.transform().SetPosition({1, 2, 3}); }
 
@@ -21,9 +22,6 @@ protected:
             scene.Frame(kFrame);
     }
 
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
     AudioSystem& audio = scene.AddSystem<AudioSystem>();
     AudioSource& source = scene.CreateObject("horse").AddComponent<AudioSource>();
     const AudioClip neigh{"neigh", 1.0f};

@@ -7,14 +7,12 @@
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 namespace hud_test {
 
 // A scene with a HUD, and a shorthand for widgets laid out from the top-left of their parent.
-struct HudWorld {
-    platform::Input input;
-    platform::HostRecord host;
-    platform::Scene scene{0, 1, input, host, nullptr};
+struct HudWorld : support::BareScene {
     platform::Hud& hud = platform::Hud::Of(scene);
 
     platform::Widget& MakeWidget(const std::string& name, platform::Vec2 topLeft, platform::Vec2 size,

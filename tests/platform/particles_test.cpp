@@ -5,6 +5,7 @@
 
 #include "platform/particles/particle_system.h"
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-class ParticlesTest : public testing::Test {
+class ParticlesTest : public testing::Test, public support::BareScene {
 protected:
     ParticleSystem& Make(const char* name, Transform* parent = nullptr) {
         scene.BeginBuild();
@@ -28,9 +29,6 @@ protected:
             scene.Frame(kFrame);
     }
 
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
     ParticleDriver& driver = scene.AddSystem<ParticleDriver>();
 };
 

@@ -11,16 +11,13 @@
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
 namespace {
 
-struct World {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
-};
+using World = support::BareScene;
 
 void ExpectVec(const Vec3& a, const Vec3& b, float eps) {
     EXPECT_NEAR(a.x, b.x, eps);

@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
 namespace {
 
-struct World {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
-};
+using World = support::BareScene;
 
 // Records every hook it receives, prefixed with its name, into a shared log.
 class Recorder : public Component {

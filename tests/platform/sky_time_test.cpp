@@ -7,6 +7,7 @@
 
 #include "platform/scene.h"
 #include "platform/sky/sky.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -14,10 +15,7 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-struct World {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
+struct World : support::BareScene {
     Sky& sky;
     std::vector<std::string> log; // "rise@6", "set@18": each event with the hour it saw
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -12,11 +13,7 @@ void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-struct World {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
-};
+using World = support::BareScene;
 
 TEST(Transform, ChildFollowsParentPoseAndScale) {
     World w;

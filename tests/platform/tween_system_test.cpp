@@ -8,6 +8,7 @@
 
 #include "platform/scene.h"
 #include "platform/tween/tween_system.h"
+#include "support/bare_scene.h"
 
 using namespace platform;
 
@@ -15,10 +16,7 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-struct World {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
+struct World : support::BareScene {
     TweenSystem& tweens = scene.AddSystem<TweenSystem>();
 
     void Run(int frames, float dt = kFrame) {

@@ -6,6 +6,7 @@
 #include "platform/hud/widget.h"
 #include "platform/scene.h"
 #include "player/ui_joystick.h"
+#include "support/bare_scene.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ public:
     }
 };
 
-struct StickWorld {
-    platform::Input input;
-    platform::HostRecord host;
-    platform::Scene scene{0, 1, input, host, nullptr};
+struct StickWorld : support::BareScene {
     platform::Hud& hud = platform::Hud::Of(scene);
     UIJoystick* stick = nullptr;
     platform::Widget* base = nullptr;

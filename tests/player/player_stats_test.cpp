@@ -6,13 +6,11 @@
 #include "platform/render/material.h"
 #include "platform/scene.h"
 #include "player/player_controller.h"
+#include "support/bare_scene.h"
 
 namespace {
 
-struct Horse {
-    platform::Input input;
-    platform::HostRecord host;
-    platform::Scene scene{0, 1, input, host, nullptr};
+struct Horse : support::BareScene {
     PlayerController& pc;
 
     // With a body the controller finds it on creation, as on the real horse.

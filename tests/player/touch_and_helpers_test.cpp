@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "player/follow_ground_height.h"
 #include "player/swim_detection.h"
+#include "support/bare_scene.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ TEST(TouchManager, ATapOnATouchVolumeOffersTheAnimalsActions) {
     EXPECT_FALSE(g.manager().touchTarget);
 }
 
-struct Stage {
-    platform::Input input;
-    platform::HostRecord host;
-    platform::Scene scene{0, 1, input, host, nullptr};
+struct Stage : support::BareScene {
     Stage() { scene.AddSystem<platform::PhysicsWorld>(); }
     platform::GameObject& Box(const std::string& tag, Vec3 at, Vec3 size, int layer, bool trigger = false) {
         platform::GameObject& o = scene.CreateObject(tag + "Box");

@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
+#include "support/bare_scene.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ private:
     fs::path root_;
 };
 
-struct World {
-    platform::Input input;
-    platform::HostRecord host;
-    platform::Scene scene{0, 1, input, host, nullptr};
-};
+using World = support::BareScene;
 
 TEST(SceneBuilder, BuildsNodesWithTransformsTagsLayersAndChildren) {
     DataDir dir;

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene.h"
+#include "support/bare_scene.h"
 #include "world/smooth_look_at.h"
 
 using namespace platform;
 
 namespace {
 
-struct LookScene {
-    Input input;
-    HostRecord host;
-    Scene scene{0, 1, input, host, nullptr};
+struct LookScene : support::BareScene {
     GameObject& animal = scene.CreateObject("Animal");
     GameObject& goal = scene.CreateObject("Goal");
     SmoothLookAt& look = animal.AddComponent<SmoothLookAt>();
