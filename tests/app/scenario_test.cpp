@@ -8,6 +8,7 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "platform/store/key_value_store.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ TEST(HeadlessHost, DumpStoreKeepsTypes) {
 
 TEST(RunCommand, ReportsBadFilesClearly) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("wm_run_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    support::TempDir temp{"wm_run_test_"};
+    const fs::path& dir = temp.path();
     std::ostringstream out, err;
     app::RunOptions opts;
     opts.savePath = (dir / "save.db").string();
@@ -123,7 +124,6 @@ TEST(RunCommand, ReportsBadFilesClearly) {
     err.str("");
     EXPECT_EQ(app::RunCommand(opts, out, err), 1);
     EXPECT_NE(err.str().find("bad.db"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
 #include "support/bare_scene.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,21 +18,18 @@ namespace fs = std::filesystem;
 class DataDir {
 public:
     DataDir() {
-        static int counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("wm_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(root_ / "world");
         fs::create_directories(root_ / "templates");
         fs::create_directories(root_ / "hud");
         Write("layers.json", R"({"Default": 0, "Ground": 8})");
         Write("world/default.json", R"({"objects": []})");
     }
-    ~DataDir() { fs::remove_all(root_); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root_ / rel) << text; }
     std::string path() const { return root_.string(); }
 
 private:
-    fs::path root_;
+    support::TempDir dir_{"wm_scene_"};
+    fs::path root_ = dir_.path();
 };
 
 using World = support::BareScene;
