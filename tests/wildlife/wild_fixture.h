@@ -23,6 +23,7 @@
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
+#include "support/temp_dir.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 #include "wildlife/enemy_evasive_behavior.h"
@@ -63,14 +64,21 @@ inline std::string SpawnPoint(const std::string& name, Vec3 at, const std::strin
            "]}";
 }
 
+// Every animal waiting in a pool, of every kind the manager keeps.
+inline int InPools(const SimManager& sm) {
+    int n = sm.barnAnimal.amountInPool;
+    for (const auto& k : sm.forestAnimalList)
+        n += k.amountInPool;
+    for (const auto& k : sm.crocodileList)
+        n += k.amountInPool;
+    return n;
+}
+
 class WildWorld {
 public:
     // `spawnPoints` are the holder's children; `extraObjects` more world nodes (each a JSON object).
     explicit WildWorld(const std::vector<std::string>& spawnPoints = {},
                        const std::vector<std::string>& extraObjects = {}, int copies = 3, uint64_t seed = 7) {
-        static int counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("wm_wild_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(root_ / "templates");
         fs::create_directories(root_ / "world");
         fs::create_directories(root_ / "hud");
@@ -112,11 +120,7 @@ public:
         sm = SimManager::instance;
         player = scene().FindWithTag("Player");
     }
-    ~WildWorld() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    ~WildWorld() { engine_.reset(); }
     WildWorld(const WildWorld&) = delete;
     WildWorld& operator=(const WildWorld&) = delete;
 
@@ -179,20 +183,14 @@ public:
             EXPECT_TRUE(a->activeInHierarchy()) << a->name();
         }
     }
-    int InPools() const {
-        int n = sm->barnAnimal.amountInPool;
-        for (const auto& k : sm->forestAnimalList)
-            n += k.amountInPool;
-        for (const auto& k : sm->crocodileList)
-            n += k.amountInPool;
-        return n;
-    }
+    int InPools() const { return wild_test::InPools(*sm); }
 
     SimManager* sm = nullptr;
     GameObject* player = nullptr;
 
 private:
-    fs::path root_;
+    support::TempDir dir_{"wm_wild_"};
+    fs::path root_ = dir_.path();
     platform::MemoryStore store_;
     std::unique_ptr<platform::Engine> engine_;
 };

@@ -16,6 +16,7 @@
 #include "platform/store/key_value_store.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
+#include "wild_fixture.h"
 #include "wildlife/enemy_behavior_controller.h"
 #include "wildlife/proximity_enemy_spawner.h"
 
@@ -34,15 +35,7 @@ struct Game {
             dumps.push_back(dump.at("state"));
         return dumps;
     }
-    int InPools() {
-        SimManager* sm = SimManager::instance;
-        int n = sm->barnAnimal.amountInPool;
-        for (const auto& k : sm->forestAnimalList)
-            n += k.amountInPool;
-        for (const auto& k : sm->crocodileList)
-            n += k.amountInPool;
-        return n;
-    }
+    int InPools() { return wild_test::InPools(*SimManager::instance); }
     ProximityEnemySpawner* Spawner(const std::string& name) {
         platform::GameObject* o = host.scene().FindIncludingInactive(name);
         return o ? o->GetComponent<ProximityEnemySpawner>() : nullptr;
