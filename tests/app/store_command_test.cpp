@@ -7,10 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <bit>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 

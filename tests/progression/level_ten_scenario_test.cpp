@@ -1,11 +1,9 @@
 // The real game on a real save file, driven by a scenario through the headless host.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -2,11 +2,9 @@
 // near the horse, go home after it leaves, and the hostile ones attack it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
