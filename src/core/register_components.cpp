@@ -12,19 +12,9 @@
 namespace {
 
 // A sound named in data: "clip" or {"name": "clip", "length": seconds}.
+// Interface sounds are short.
 platform::AudioClip ReadClip(const scene::DataReader& p, const std::string& key) {
-    platform::AudioClip clip;
-    if (!p.Has(key))
-        return clip;
-    scene::DataReader v = p.At(key);
-    if (v.value().is_string()) {
-        clip.name = v.AsString();
-        clip.length = 0.2f;
-    } else {
-        clip.name = v.String("name");
-        clip.length = v.Float("length", 0.2f);
-    }
-    return clip;
+    return scene::ReadAudioClip(p, key, 0.2f);
 }
 
 // Names to draw from, in a data file of their own beside the world: {"names": ["Willow", ...]}.

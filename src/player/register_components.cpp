@@ -41,30 +41,13 @@ KeptData Keep(const DataReader& p) {
     return {std::make_shared<const nlohmann::json>(p.value()), p.file(), p.pointer()};
 }
 
-// A sound named in data: "clip" or {"name": "clip", "length": seconds}.
-platform::AudioClip ReadClip(const DataReader& v) {
-    platform::AudioClip clip;
-    if (v.value().is_string()) {
-        clip.name = v.AsString();
-        clip.length = 0.5f;
-    } else {
-        clip.name = v.String("name");
-        clip.length = v.Float("length", 0.5f);
-        if (!(clip.length > 0.0f))
-            v.FailAt("length", "must be greater than 0");
-    }
-    return clip;
-}
-
+// Unlengthed sounds of the horse last half a second.
+constexpr float kClipLength = 0.5f;
 platform::AudioClip Clip(const DataReader& p, const std::string& key) {
-    return p.Has(key) ? ReadClip(p.At(key)) : platform::AudioClip{};
+    return scene::ReadAudioClip(p, key, kClipLength);
 }
-
 std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
-    std::vector<platform::AudioClip> out;
-    for (const DataReader& c : p.Elements(key))
-        out.push_back(ReadClip(c));
-    return out;
+    return scene::ReadAudioClips(p, key, kClipLength);
 }
 
 // The component of type T on the object a key names; a missing object or component is reported there.

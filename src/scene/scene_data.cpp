@@ -197,6 +197,27 @@ platform::Color DataReader::Color(const std::string& key, const platform::Color&
     return c;
 }
 
+platform::AudioClip ReadAudioClip(const DataReader& v, float defaultLength) {
+    if (v.value().is_string())
+        return platform::AudioClip{v.AsString(), defaultLength};
+    platform::AudioClip clip{v.String("name"), v.Float("length", defaultLength)};
+    if (!(clip.length > 0.0f))
+        v.FailAt("length", "must be greater than 0");
+    return clip;
+}
+
+platform::AudioClip ReadAudioClip(const DataReader& p, const std::string& key, float defaultLength) {
+    return p.Has(key) ? ReadAudioClip(p.At(key), defaultLength) : platform::AudioClip{};
+}
+
+std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::string& key,
+                                                float defaultLength) {
+    std::vector<platform::AudioClip> out;
+    for (const DataReader& c : p.Elements(key))
+        out.push_back(ReadAudioClip(c, defaultLength));
+    return out;
+}
+
 json LoadJsonFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -64,6 +65,14 @@ private:
     std::string file_;
     std::string pointer_;
 };
+
+// A sound named in data: "clip", or {"name": "clip", "length": seconds}. A bare name, or an object without a
+// length, lasts `defaultLength`; a length must be greater than 0.
+platform::AudioClip ReadAudioClip(const DataReader& v, float defaultLength);
+// The clip under `key`, or no clip when the key is absent.
+platform::AudioClip ReadAudioClip(const DataReader& p, const std::string& key, float defaultLength);
+std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::string& key,
+                                                float defaultLength);
 
 // Parses a file; a missing or malformed file throws SceneDataError naming it.
 nlohmann::json LoadJsonFile(const std::string& path);

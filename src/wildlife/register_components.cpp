@@ -27,22 +27,13 @@ using scene::DataReader;
 
 namespace {
 
-// A clip is its name, or {"name": ..., "length": seconds}; a bare name lasts one second.
-platform::AudioClip ReadClip(const DataReader& v) {
-    if (v.value().is_string())
-        return platform::AudioClip{v.AsString(), 1.0f};
-    return platform::AudioClip{v.String("name"), v.Float("length", 1.0f)};
-}
-
+// Unlengthed animal sounds last one second.
+constexpr float kClipLength = 1.0f;
 platform::AudioClip ClipOr(const DataReader& p, const std::string& key) {
-    return p.Has(key) ? ReadClip(p.At(key)) : platform::AudioClip{};
+    return scene::ReadAudioClip(p, key, kClipLength);
 }
-
 std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
-    std::vector<platform::AudioClip> out;
-    for (const DataReader& c : p.Elements(key))
-        out.push_back(ReadClip(c));
-    return out;
+    return scene::ReadAudioClips(p, key, kClipLength);
 }
 
 // A material is a texture name, or {"name", "mainTexture", "color"}.
