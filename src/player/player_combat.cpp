@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody.h"
 #include "player/chase_camera.h"
 #include "player/player_controller.h"
+#include "player/smooth_follow_camera.h"
 #include "wildlife/enemy_aggressive_script.h"
 
 namespace {
@@ -234,6 +235,10 @@ void PlayerController::DeathFall() {
         return;
     if (ChaseCamera* cam = myCamController.Get())
         cam->SetEnabled(false);
+    if (SmoothFollowCamera* watcher = deathFallCamera.Get()) {
+        watcher->target = &gameObject();
+        watcher->SetEnabled(true);
+    }
     if (SimManager* sm = Manager())
         sm->PlayerKilled(false);
     if (platform::Rigidbody* body = myRigidbody.Get()) {

@@ -15,6 +15,7 @@
 #include "platform/store/key_value_store.h"
 #include "platform/tween/tween_system.h"
 #include "player/chase_camera.h"
+#include "player/smooth_follow_camera.h"
 
 namespace {
 
@@ -436,6 +437,8 @@ void PlayerController::ResetState() {
     if (platform::Collider* roar = roarCollider.Get())
         roar->SetEnabled(false);
     PlayIdle();
+    if (SmoothFollowCamera* watcher = deathFallCamera.Get())
+        watcher->SetEnabled(false);
     if (ChaseCamera* cam = myCamController.Get())
         if (!isPOV)
             cam->SetEnabled(true);

@@ -28,6 +28,7 @@ class Sprite;
 } // namespace platform
 
 class ChaseCamera;
+class SmoothFollowCamera;
 class SkillButton;
 class UIJoystick;
 
@@ -122,6 +123,7 @@ public:
     platform::Ref<UIJoystick> fullJoystick;
     platform::ObjectRef camTransform;
     platform::Ref<ChaseCamera> myCamController;
+    platform::Ref<SmoothFollowCamera> deathFallCamera; // watches a fall into a death zone
     platform::Ref<platform::Camera> playerCamera;
     platform::Ref<platform::SphereCollider> swimCollider;
     platform::Ref<SkillButton> jumpCooldownSprite;

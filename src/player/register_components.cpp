@@ -18,6 +18,7 @@
 #include "player/player_attack_detect_script.h"
 #include "player/player_controller.h"
 #include "player/skill_button.h"
+#include "player/smooth_follow_camera.h"
 #include "player/swim_detection.h"
 #include "player/touch_manager.h"
 #include "player/ui_joystick.h"
@@ -251,6 +252,7 @@ void RegisterPlayerController(scene::ComponentRegistry& registry) {
                 ReadRef(ctx, data, "bodyCollider", pc->bodyCollider);
                 ReadRef(ctx, data, "fullJoystick", pc->fullJoystick);
                 ReadRef(ctx, data, "myCamController", pc->myCamController);
+                ReadRef(ctx, data, "deathFallCamera", pc->deathFallCamera);
                 ReadRef(ctx, data, "playerCamera", pc->playerCamera);
                 ReadRef(ctx, data, "swimCollider", pc->swimCollider);
                 ReadRef(ctx, data, "jumpCooldownSprite", pc->jumpCooldownSprite);
@@ -334,6 +336,17 @@ void RegisterActionComponents(scene::ComponentRegistry& registry) {
 }
 
 void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
+    registry.Register(
+        "SmoothFollowCamera", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+            auto& c = o.AddComponent<SmoothFollowCamera>();
+            c.distance = p.Float("distance", c.distance);
+            c.height = p.Float("height", c.height);
+            c.heightDamping = p.Float("heightDamping", c.heightDamping);
+            if (!p.Bool("enabled", true))
+                c.SetEnabled(false);
+            SmoothFollowCamera* cp = &c;
+            ctx.Defer([&ctx, kept = Keep(p), cp] { ReadObject(ctx, kept.Reader(), "target", cp->target); });
+        });
     registry.Register("ChaseCamera", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
         auto& c = o.AddComponent<ChaseCamera>();
         c.targetTag = p.String("targetTag", c.targetTag);

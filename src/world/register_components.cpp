@@ -1,12 +1,17 @@
+#include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/light.h"
 #include "platform/render/renderer.h"
 #include "scene/component_registrations.h"
 #include "world/crop_script.h"
+#include "world/day_night_cycle.h"
 #include "world/enable_over_time.h"
 #include "world/grass_mover.h"
 #include "world/index_script.h"
+#include "world/rain_conrtoller.h"
 #include "world/smooth_look_at.h"
+#include "world/tornado_script.h"
 
 namespace {
 
@@ -70,10 +75,48 @@ void RegisterFoodComponents(scene::ComponentRegistry& registry) {
                       });
 }
 
+void RegisterWeatherComponents(scene::ComponentRegistry& registry) {
+    registry.Register("TornadoScript",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& t = o.AddComponent<TornadoScript>();
+                          t.projectileSpeed = p.Float("projectileSpeed", t.projectileSpeed);
+                          t.projectileDamage = p.Int("projectileDamage", t.projectileDamage);
+                          if (t.projectileDamage < 0)
+                              p.FailAt("projectileDamage", "must not be negative");
+                          TornadoScript* tp = &t;
+                          ctx.Defer([&ctx, p, tp] {
+                              tp->myRigidbody = tp->gameObject().GetComponent<platform::Rigidbody>();
+                              ReadRef(ctx, p, "myRigidbody", tp->myRigidbody);
+                              ReadRef(ctx, p, "myParticles", tp->myParticles);
+                          });
+                      });
+    registry.Register("RainConrtoller", [](platform::GameObject& o, const scene::DataReader&,
+                                           scene::BuildContext&) { o.AddComponent<RainConrtoller>(); });
+    registry.Register(
+        "DayNightCycle", [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+            auto& d = o.AddComponent<DayNightCycle>();
+            d.startHour = p.Float("startHour", d.startHour);
+            d.dayLengthMinutes = p.Float("dayLengthMinutes", d.dayLengthMinutes);
+            if (!(d.dayLengthMinutes > 0.0f))
+                p.FailAt("dayLengthMinutes", "must be greater than 0");
+            d.sunriseHour = p.Float("sunriseHour", d.sunriseHour);
+            d.sunsetHour = p.Float("sunsetHour", d.sunsetHour);
+            if (!(d.sunriseHour >= 0.0f && d.sunriseHour < d.sunsetHour && d.sunsetHour < 24.0f))
+                p.Fail("needs 0 <= sunriseHour < sunsetHour < 24");
+            d.twilightHours = p.Float("twilightHours", d.twilightHours);
+            d.dayIntensity = p.Float("dayIntensity", d.dayIntensity);
+            d.nightIntensity = p.Float("nightIntensity", d.nightIntensity);
+            d.sunYaw = p.Float("sunYaw", d.sunYaw);
+            DayNightCycle* dp = &d;
+            ctx.Defer([&ctx, p, dp] { ReadRef(ctx, p, "sun", dp->sun); });
+        });
+}
+
 } // namespace
 
 void RegisterWorldComponents(scene::ComponentRegistry& registry) {
     RegisterFoodComponents(registry);
+    RegisterWeatherComponents(registry);
     registry.Register("SmoothLookAt",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& l = o.AddComponent<SmoothLookAt>();
