@@ -1,17 +1,23 @@
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/renderer.h"
 #include "scene/component_registrations.h"
+#include "world/camera_shake.h"
 #include "world/crop_script.h"
 #include "world/day_night_cycle.h"
 #include "world/enable_over_time.h"
 #include "world/grass_mover.h"
 #include "world/index_script.h"
+#include "world/props.h"
 #include "world/rain_conrtoller.h"
+#include "world/smooth_follow_horizontal.h"
 #include "world/smooth_look_at.h"
+#include "world/spin.h"
 #include "world/tornado_script.h"
+#include "world/visual_effects.h"
 
 namespace {
 
@@ -112,11 +118,102 @@ void RegisterWeatherComponents(scene::ComponentRegistry& registry) {
         });
 }
 
+template <class T> void ReadTarget(scene::BuildContext& ctx, const scene::DataReader& p, T& c) {
+    if (p.Has("target")) {
+        T* cp = &c;
+        ctx.Defer([&ctx, p, cp] { cp->target = &ctx.Require(p, "target"); });
+    }
+}
+
+void RegisterSmallComponents(scene::ComponentRegistry& registry) {
+    registry.Register("Rotate",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          auto& r = o.AddComponent<Rotate>();
+                          r.axis = p.Vec3("axis", r.axis);
+                          r.rate = p.Float("rate", r.rate);
+                      });
+    registry.Register("RotateConstantly",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          auto& r = o.AddComponent<RotateConstantly>();
+                          r.rotationSpeed = p.Float("rotationSpeed", r.rotationSpeed);
+                      });
+    registry.Register("RunTexture",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          auto& r = o.AddComponent<RunTexture>();
+                          r.offsetSpeed = p.Float("offsetSpeed", r.offsetSpeed);
+                          r.offsetSpeedX = p.Float("offsetSpeedX", r.offsetSpeedX);
+                      });
+    registry.Register("SelfDestruct", [](platform::GameObject& o, const scene::DataReader&,
+                                         scene::BuildContext&) { o.AddComponent<SelfDestruct>(); });
+    registry.Register("SetSortingLayer",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& s = o.AddComponent<SetSortingLayer>();
+                          s.sortingOrder = p.Int("sortingOrder", s.sortingOrder);
+                          SetSortingLayer* sp = &s;
+                          ctx.Defer([&ctx, p, sp] {
+                              ReadRef(ctx, p, "_particleSystem", sp->_particleSystem);
+                              ReadRef(ctx, p, "_Renderer", sp->_Renderer);
+                          });
+                      });
+    registry.Register("Billboard",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& b = o.AddComponent<Billboard>();
+                          Billboard* bp = &b;
+                          ctx.Defer([&ctx, p, bp] { ReadRef(ctx, p, "camera", bp->camera); });
+                      });
+    registry.Register("CameraShake",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          auto& c = o.AddComponent<CameraShake>();
+                          c.bigRadius = p.Float("bigRadius", c.bigRadius);
+                          c.bigSpeed = p.Float("bigSpeed", c.bigSpeed);
+                          c.smallRadius = p.Float("smallRadius", c.smallRadius);
+                          c.smallSpeed = p.Float("smallSpeed", c.smallSpeed);
+                      });
+    registry.Register("GoalScript", [](platform::GameObject& o, const scene::DataReader&,
+                                       scene::BuildContext&) { o.AddComponent<GoalScript>(); });
+    registry.Register(
+        "ImpactSound", [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+            o.AddComponent<ImpactSound>().trashHitSound = scene::ReadAudioClip(p, "trashHitSound", 0.3f);
+        });
+    registry.Register("MoveCameraToCharacter",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& m = o.AddComponent<MoveCameraToCharacter>();
+                          MoveCameraToCharacter* mp = &m;
+                          ctx.Defer([&ctx, p, mp] { mp->Target = &ctx.Require(p, "Target"); });
+                      });
+    registry.Register("ParticlesIgnoreTimescale",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& m = o.AddComponent<ParticlesIgnoreTimescale>();
+                          ParticlesIgnoreTimescale* mp = &m;
+                          ctx.Defer([&ctx, p, mp] {
+                              if (p.Has("myParticles"))
+                                  ReadRef(ctx, p, "myParticles", mp->myParticles);
+                              else
+                                  mp->myParticles = mp->gameObject().GetComponent<platform::ParticleSystem>();
+                          });
+                      });
+    registry.Register("SmoothFollowHorizontal",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& f = o.AddComponent<SmoothFollowHorizontal>();
+                          f.distance = p.Float("distance", f.distance);
+                          f.rotationDamping = p.Float("rotationDamping", f.rotationDamping);
+                          ReadTarget(ctx, p, f);
+                      });
+    registry.Register("SmoothLookAtHorizontal",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          auto& l = o.AddComponent<SmoothLookAtHorizontal>();
+                          l.damping = p.Float("damping", l.damping);
+                          l.smooth = p.Bool("smooth", l.smooth);
+                          ReadTarget(ctx, p, l);
+                      });
+}
+
 } // namespace
 
 void RegisterWorldComponents(scene::ComponentRegistry& registry) {
     RegisterFoodComponents(registry);
     RegisterWeatherComponents(registry);
+    RegisterSmallComponents(registry);
     registry.Register("SmoothLookAt",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& l = o.AddComponent<SmoothLookAt>();
