@@ -42,3 +42,13 @@ void CropScript::ShowRenderers(bool shown) {
         if (platform::Renderer* renderer = r.Get())
             renderer->SetEnabled(shown);
 }
+
+void CropRegrowSensor::Awake() {
+    if (platform::Transform* parent = transform().parent())
+        crop_ = parent->gameObject().GetComponent<CropScript>();
+}
+
+void CropRegrowSensor::OnTriggerExit(platform::Collider& other) {
+    if (CropScript* crop = crop_.Get())
+        crop->OnTriggerExit(other);
+}

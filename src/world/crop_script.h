@@ -29,3 +29,14 @@ public:
 private:
     void ShowRenderers(bool shown);
 };
+
+// A volume on a child of the crop that stays on while the crop is eaten, so the spawn-enabling sphere can
+// still be seen leaving it (the crop's own collider is off then, and a switched-off volume is never left).
+class CropRegrowSensor : public platform::Component {
+public:
+    void Awake() override;
+    void OnTriggerExit(platform::Collider& other) override;
+
+private:
+    platform::Ref<CropScript> crop_;
+};

@@ -1,3 +1,4 @@
+#include "core/sim_manager.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -59,6 +60,8 @@ void RegisterFoodComponents(scene::ComponentRegistry& registry) {
                               ReadRef(ctx, p, "myCapCollider", gp->myCapCollider);
                               ReadRefs(ctx, p, "secondaryColliders", gp->secondaryColliders);
                               ReadRef(ctx, p, "myBoxCollider", gp->myBoxCollider);
+                              ReadRef(ctx, p, "myBillboardRenderer", gp->myBillboardRenderer);
+                              ReadRef(ctx, p, "myMeshCollider", gp->myMeshCollider);
                               ReadRef(ctx, p, "myRigidbody", gp->myRigidbody);
                               if (p.Has("myParticlesGameobject"))
                                   gp->myParticlesGameobject = &ctx.Require(p, "myParticlesGameobject");
@@ -73,6 +76,37 @@ void RegisterFoodComponents(scene::ComponentRegistry& registry) {
                               ReadRef(ctx, p, "myCollider", cp->myCollider);
                           });
                       });
+    registry.Register("GrassMoverSensor", [](platform::GameObject& o, const scene::DataReader&,
+                                             scene::BuildContext&) { o.AddComponent<GrassMoverSensor>(); });
+    registry.Register("CropRegrowSensor", [](platform::GameObject& o, const scene::DataReader&,
+                                             scene::BuildContext&) { o.AddComponent<CropRegrowSensor>(); });
+    // Not a component: the travelling spheres hung under the horse, and the game manager's sphere and
+    // removable flora, kept with the vegetation's own data.
+    registry.Register(
+        "Vegetation", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+            ctx.Defer([&ctx, p] {
+                if (p.Has("attachTo")) {
+                    platform::Transform& holder = ctx.Require(p, "attachTo").transform();
+                    for (const scene::DataReader& id : p.Elements("travellingSpheres")) {
+                        platform::GameObject* sphere = ctx.Find(id.AsString());
+                        if (!sphere)
+                            id.Fail("no object with id '" + id.AsString() + "'");
+                        sphere->transform().SetParent(&holder, false);
+                    }
+                }
+                SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
+                if (!sm)
+                    return; // a fixture world without the game manager
+                if (p.Has("faunaMoveCollider"))
+                    sm->faunaMoveCollider = Named<platform::SphereCollider>(ctx, p.At("faunaMoveCollider"),
+                                                                            p.String("faunaMoveCollider"));
+                if (p.Has("removableFlora")) {
+                    sm->removableFlora.clear();
+                    for (platform::Transform* plant : ctx.Require(p, "removableFlora").transform().children())
+                        sm->removableFlora.emplace_back(&plant->gameObject());
+                }
+            });
+        });
     registry.Register("EnableOverTime", [](platform::GameObject& o, const scene::DataReader&,
                                            scene::BuildContext&) { o.AddComponent<EnableOverTime>(); });
     registry.Register("IndexScript",
