@@ -1,6 +1,7 @@
 #include "player/player_attack_detect_script.h"
 
 #include "core/sim_manager.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/physics/collider.h"
 #include "player/player_controller.h"
 #include "wildlife/enemy_aggressive_script.h"
@@ -32,11 +33,18 @@ bool IsHerdMember(const platform::GameObject& o) {
 } // namespace
 
 void PlayerAttackDetectScript::Awake() {
-    if (!playerScript)
+    if (!mateScript && gameObject().CompareTag("MateBiteDetector"))
+        mateScript = gameObject().GetComponentInParent<MateBehaviorController>();
+    if (!playerScript && !mateScript)
         playerScript = gameObject().GetComponentInParent<PlayerController>();
 }
 
 void PlayerAttackDetectScript::OnTriggerEnter(platform::Collider& other) {
+    if (MateBehaviorController* mate = mateScript.Get()) {
+        if (gameObject().CompareTag("MateBiteDetector") && other.gameObject().CompareTag("Fish"))
+            mate->EatFish(&other.gameObject());
+        return;
+    }
     PlayerController* horse = playerScript.Get();
     if (!horse)
         return;

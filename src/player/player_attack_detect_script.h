@@ -12,11 +12,14 @@ namespace platform {
 class Collider;
 }
 
+class MateBehaviorController;
 class PlayerController;
 
 class PlayerAttackDetectScript : public platform::Component {
 public:
     platform::Ref<PlayerController> playerScript;
+    // Set instead of playerScript on a herd member's mouth ("MateBiteDetector").
+    platform::Ref<MateBehaviorController> mateScript;
 
     void Awake() override;
     void OnTriggerEnter(platform::Collider& other) override;

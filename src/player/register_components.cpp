@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/sim_manager.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/hud/floating_text.h"
@@ -328,6 +329,7 @@ void RegisterActionComponents(scene::ComponentRegistry& registry) {
                           PlayerAttackDetectScript* dp = &d;
                           ctx.Defer([&ctx, kept = Keep(p), dp] {
                               ReadRef(ctx, kept.Reader(), "playerScript", dp->playerScript);
+                              ReadRef(ctx, kept.Reader(), "mateScript", dp->mateScript);
                           });
                       });
     registry.Register("PlayerActionHooks", [](platform::GameObject& o, const DataReader&, BuildContext&) {

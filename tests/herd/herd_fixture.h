@@ -1,0 +1,85 @@
+#pragma once
+
+// The real game scene on a real save file, with herd members spawned from the real template and made
+// members of the herd the way start-up and bonding make them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/host.h"
+#include "core/sim_manager.h"
+#include "herd/mate_aggressive_script.h"
+#include "herd/mate_behavior_controller.h"
+#include "herd/mate_follow_behavior.h"
+#include "herd/mate_idle_behavior.h"
+#include "platform/animation/animation.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/key_value_store.h"
+#include "player/player_controller.h"
+#include "support/temp_dir.h"
+
+namespace herd_test {
+
+using platform::GameObject;
+using platform::Vec3;
+
+inline float Horizontal(Vec3 a, Vec3 b) {
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+struct Game {
+    support::TempDir save{"wm-herd-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
+    std::unique_ptr<app::HeadlessHost> host;
+
+    // Seed the store before starting to begin from a stored herd.
+    void Start(uint64_t seed = 1) {
+        host = std::make_unique<app::HeadlessHost>(*store, seed);
+        host->RunFrames(1);
+    }
+    platform::Scene& scene() { return host->scene(); }
+    SimManager& manager() { return *SimManager::instance; }
+    PlayerController& horse() { return *manager().curPlayer; }
+    Vec3 horsePosition() { return horse().transform().position(); }
+    void Frames(int n) { host->RunFrames(n); }
+    void Seconds(double s) { host->RunSeconds(s); }
+    void Call(const std::string& entry) { ASSERT_TRUE(scene().entryPoints().Call(entry)) << entry; }
+    void Stick(float x, float y) { host->engine().input().FeedStick({x, y}, x != 0.0f || y != 0.0f); }
+    void PlaceHorse(Vec3 at, int settleFrames = 10) {
+        horse().transform().SetPosition(at);
+        if (auto* body = horse().gameObject().GetComponent<platform::Rigidbody>())
+            body->SetVelocity(Vec3(0.0f));
+        Frames(settleFrames);
+    }
+
+    // A member spawned at a point and bonded into herd slot k, as start-up restores one.
+    MateBehaviorController& Spawn(Vec3 at, int slot = 0, bool grown = true, int level = 1) {
+        GameObject* o = scene().Spawn("HerdMember", at);
+        EXPECT_NE(o, nullptr);
+        auto* mate = o->GetComponent<MateBehaviorController>();
+        mate->SetBondedMode(grown, slot);
+        mate->SetMateDetails(0, 0, "bay", "bay", "mateCoat" + std::to_string(slot),
+                             "mateMane" + std::to_string(slot), 0, 0, grown ? 0 : 1, 0, level);
+        return *mate;
+    }
+    float GroundHeight(Vec3 at) {
+        auto* physics = scene().GetSystem<platform::PhysicsWorld>();
+        platform::RaycastHit hit;
+        uint32_t ground = 1u << 8;
+        if (physics && physics->Raycast(Vec3(at.x, 50.0f, at.z), platform::math::kDown, 200.0f, hit, ground))
+            return hit.point.y;
+        return -1000.0f;
+    }
+};
+
+inline std::string CurrentClip(const MateBehaviorController& mate) {
+    platform::Animation* a = mate.myAnimation.Get();
+    const platform::AnimationState* s = a ? a->current() : nullptr;
+    return s ? s->name() : "";
+}
+
+} // namespace herd_test
