@@ -56,55 +56,14 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
         m->newMask = ctx.layers().Mask(p, "newMask");
     m->uiClickSound = ReadClip(p, "uiClickSound");
     m->levelUPSound = ReadClip(p, "levelUPSound");
-    // The references resolve once the whole scene exists; the reader is rebuilt over a
-    // copy of the parameters because the file's document may be gone by then.
-    ctx.Defer([&ctx, params = p.value(), file = p.file(), pointer = p.pointer(), m] {
-        scene::DataReader data(params, file, pointer);
-        for (const scene::DataReader& id : data.Elements("denCenterTransforms")) {
-            platform::GameObject* node = ctx.Find(id.AsString());
-            if (!node)
-                id.Fail("no object with id '" + id.AsString() + "'");
-            m->denCenterTransforms.push_back(node);
-        }
-        for (const scene::DataReader& id : data.Elements("worldMissionSpots")) {
-            platform::GameObject* node = ctx.Find(id.AsString());
-            if (!node)
-                id.Fail("no object with id '" + id.AsString() + "'");
-            m->worldMissionSpots.push_back(node);
-        }
-        if (data.Has("playerSpawnPoint"))
-            m->playerSpawnPoint = &ctx.Require(data, "playerSpawnPoint");
-        if (data.Has("curPlayer")) {
-            platform::GameObject& player = ctx.Require(data, "curPlayer");
-            m->curPlayer = player.GetComponent<PlayerController>();
-            if (!m->curPlayer)
-                data.FailAt("curPlayer", "the object has no PlayerController");
-        }
-        if (data.Has("playerCameraScript")) {
-            platform::GameObject& camera = ctx.Require(data, "playerCameraScript");
-            m->playerCameraScript = camera.GetComponent<ChaseCamera>();
-            if (!m->playerCameraScript)
-                data.FailAt("playerCameraScript", "the object has no ChaseCamera");
-        }
-        if (data.Has("twoDimensionAudioSource")) {
-            platform::GameObject& source = ctx.Require(data, "twoDimensionAudioSource");
-            m->twoDimensionAudioSource = source.GetComponent<platform::AudioSource>();
-            if (!m->twoDimensionAudioSource)
-                data.FailAt("twoDimensionAudioSource", "the object has no AudioSource");
-        }
-        if (data.Has("ability1Level3Collider")) {
-            platform::GameObject& senses = ctx.Require(data, "ability1Level3Collider");
-            m->ability1Level3Collider = senses.GetComponent<platform::SphereCollider>();
-            if (!m->ability1Level3Collider)
-                data.FailAt("ability1Level3Collider", "the object has no SphereCollider");
-        }
-        if (data.Has("gameDirLight")) {
-            platform::GameObject& light = ctx.Require(data, "gameDirLight");
-            m->gameDirLight = light.GetComponent<platform::Light>();
-            if (!m->gameDirLight)
-                data.FailAt("gameDirLight", "the object has no Light");
-        }
-    });
+    ctx.Wire(p, "denCenterTransforms", m->denCenterTransforms);
+    ctx.Wire(p, "worldMissionSpots", m->worldMissionSpots);
+    ctx.Wire(p, "playerSpawnPoint", m->playerSpawnPoint);
+    ctx.Wire(p, "curPlayer", m->curPlayer);
+    ctx.Wire(p, "playerCameraScript", m->playerCameraScript);
+    ctx.Wire(p, "twoDimensionAudioSource", m->twoDimensionAudioSource);
+    ctx.Wire(p, "ability1Level3Collider", m->ability1Level3Collider);
+    ctx.Wire(p, "gameDirLight", m->gameDirLight);
 }
 
 } // namespace

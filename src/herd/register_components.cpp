@@ -21,18 +21,6 @@ using scene::DataReader;
 
 namespace {
 
-// A component's data kept for the fix-ups that run once the whole template exists.
-struct KeptData {
-    std::shared_ptr<const nlohmann::json> json;
-    std::string file;
-    std::string pointer;
-    DataReader Reader() const { return DataReader(*json, file, pointer); }
-};
-
-KeptData Keep(const DataReader& p) {
-    return {std::make_shared<const nlohmann::json>(p.value()), p.file(), p.pointer()};
-}
-
 // Unlengthed herd sounds last one second.
 constexpr float kClipLength = 1.0f;
 platform::AudioClip Clip(const DataReader& p, const std::string& key) {
@@ -48,22 +36,6 @@ void String(const DataReader& p, const std::string& key, std::string& out) {
 void Strings(const DataReader& p, const std::string& key, std::vector<std::string>& out) {
     if (p.Has(key))
         out = p.Strings(key);
-}
-
-template <class T>
-void ReadRef(BuildContext& ctx, const DataReader& p, const std::string& key, platform::Ref<T>& out) {
-    if (!p.Has(key))
-        return;
-    platform::GameObject& o = ctx.Require(p, key);
-    T* c = o.GetComponent<T>();
-    if (!c)
-        p.FailAt(key, "'" + o.name() + "' has no component of the needed kind");
-    out = c;
-}
-
-void ReadObject(BuildContext& ctx, const DataReader& p, const std::string& key, platform::ObjectRef& out) {
-    if (p.Has(key))
-        out = &ctx.Require(p, key);
 }
 
 void DisableUnless(platform::Component& c, const DataReader& p) {
@@ -120,20 +92,16 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                               p.FailAt("myAgeLevels", "the foal stage must be tagged \"Puppy\"");
                           if (p.Has("rayLayerMask"))
                               c.rayLayerMask = ctx.layers().Mask(p, "rayLayerMask");
-                          MateBehaviorController* cp = &c;
-                          ctx.Defer([&ctx, kept = Keep(p), cp] {
-                              DataReader d = kept.Reader();
-                              ReadRef(ctx, d, "myAnimation", cp->myAnimation);
-                              ReadRef(ctx, d, "myRenderer", cp->myRenderer);
-                              ReadRef(ctx, d, "myManeRenderer", cp->myManeRenderer);
-                              ReadRef(ctx, d, "swimCollider", cp->swimCollider);
-                              ReadRef(ctx, d, "myLoveParticles", cp->myLoveParticles);
-                              ReadRef(ctx, d, "eatLoopSource", cp->eatLoopSource);
-                              ReadObject(ctx, d, "mouthTreatPosition", cp->mouthTreatPosition);
-                              ReadObject(ctx, d, "panelFollowTarget", cp->panelFollowTarget);
-                              ReadObject(ctx, d, "unicornHorn", cp->unicornHorn);
-                              ReadObject(ctx, d, "avoidanceRayTransform", cp->avoidanceRayTransform);
-                          });
+                          ctx.Wire(p, "myAnimation", c.myAnimation);
+                          ctx.Wire(p, "myRenderer", c.myRenderer);
+                          ctx.Wire(p, "myManeRenderer", c.myManeRenderer);
+                          ctx.Wire(p, "swimCollider", c.swimCollider);
+                          ctx.Wire(p, "myLoveParticles", c.myLoveParticles);
+                          ctx.Wire(p, "eatLoopSource", c.eatLoopSource);
+                          ctx.Wire(p, "mouthTreatPosition", c.mouthTreatPosition);
+                          ctx.Wire(p, "panelFollowTarget", c.panelFollowTarget);
+                          ctx.Wire(p, "unicornHorn", c.unicornHorn);
+                          ctx.Wire(p, "avoidanceRayTransform", c.avoidanceRayTransform);
                       });
     registry.Register("MateIdleBehavior", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& i = o.AddComponent<MateIdleBehavior>();

@@ -30,19 +30,6 @@ namespace {
 using scene::BuildContext;
 using scene::DataReader;
 
-// A component's data kept for the fix-ups that wire references once every object exists: those run after
-// the file that held the data may have been let go.
-struct KeptData {
-    std::shared_ptr<const nlohmann::json> json;
-    std::string file;
-    std::string pointer;
-    DataReader Reader() const { return DataReader(*json, file, pointer); }
-};
-
-KeptData Keep(const DataReader& p) {
-    return {std::make_shared<const nlohmann::json>(p.value()), p.file(), p.pointer()};
-}
-
 // Unlengthed sounds of the horse last half a second.
 constexpr float kClipLength = 0.5f;
 platform::AudioClip Clip(const DataReader& p, const std::string& key) {
@@ -50,37 +37,6 @@ platform::AudioClip Clip(const DataReader& p, const std::string& key) {
 }
 std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
     return scene::ReadAudioClips(p, key, kClipLength);
-}
-
-// The component of type T on the object a key names; a missing object or component is reported there.
-template <class T> T& RequireComponent(BuildContext& ctx, const DataReader& p, const std::string& key) {
-    platform::GameObject& o = ctx.Require(p, key);
-    T* c = o.GetComponent<T>();
-    if (!c)
-        p.FailAt(key, "'" + o.name() + "' has no " + key + " component of the expected kind");
-    return *c;
-}
-
-template <class T>
-void ReadRef(BuildContext& ctx, const DataReader& p, const std::string& key, platform::Ref<T>& out) {
-    if (p.Has(key))
-        out = &RequireComponent<T>(ctx, p, key);
-}
-
-void ReadObject(BuildContext& ctx, const DataReader& p, const std::string& key, platform::ObjectRef& out) {
-    if (p.Has(key))
-        out = &ctx.Require(p, key);
-}
-
-std::vector<platform::ObjectRef> ReadObjects(BuildContext& ctx, const DataReader& p, const std::string& key) {
-    std::vector<platform::ObjectRef> out;
-    for (const DataReader& id : p.Elements(key)) {
-        platform::GameObject* o = ctx.Find(id.AsString());
-        if (!o)
-            id.Fail("no object with id '" + id.AsString() + "'");
-        out.emplace_back(o);
-    }
-    return out;
 }
 
 void String(const DataReader& p, const std::string& key, std::string& out) {
@@ -224,62 +180,60 @@ void RegisterPlayerController(scene::ComponentRegistry& registry) {
             ReadSounds(p, c);
             if (p.Has("animal")) {
                 DataReader a = p.At("animal");
-                c.animal.maneMeshes = a.Strings("maneMeshes");
+                PlayerController::DogType& rig = c.animal;
+                rig.maneMeshes = a.Strings("maneMeshes");
                 for (const DataReader& stage : a.Elements("ageLevels"))
-                    c.animal.ageLevels.push_back(ReadAgeLevel(stage));
+                    rig.ageLevels.push_back(ReadAgeLevel(stage));
+                ctx.Wire(a, "animationBody", rig.animationBody);
+                ctx.Wire(a, "neckTransform", rig.neckTransform);
+                ctx.Wire(a, "mouthTreatPosition", rig.mouthTreatPosition);
+                ctx.Wire(a, "dogRenderer", rig.dogRenderer);
+                ctx.Wire(a, "maneRenderer", rig.maneRenderer);
+                ctx.Wire(a, "povTransform", rig.povTransform);
+                // After the renderers above: wiring runs in the order it is asked for.
+                ctx.Wire(a, [pc](const DataReader&) {
+                    PlayerController::DogType& r = pc->animal;
+                    if (r.dogRenderer)
+                        r.dogMaterial = OwnMaterial(*r.dogRenderer);
+                    if (r.maneRenderer)
+                        r.maneMaterial = OwnMaterial(*r.maneRenderer);
+                    pc->animationBody = r.animationBody;
+                });
             }
-            ctx.Defer([&ctx, kept = Keep(p), pc] {
-                DataReader data = kept.Reader();
-                if (data.Has("animal")) {
-                    DataReader a = data.At("animal");
-                    PlayerController::DogType& rig = pc->animal;
-                    ReadRef(ctx, a, "animationBody", rig.animationBody);
-                    ReadObject(ctx, a, "neckTransform", rig.neckTransform);
-                    ReadObject(ctx, a, "mouthTreatPosition", rig.mouthTreatPosition);
-                    ReadRef(ctx, a, "dogRenderer", rig.dogRenderer);
-                    ReadRef(ctx, a, "maneRenderer", rig.maneRenderer);
-                    ReadObject(ctx, a, "povTransform", rig.povTransform);
-                    if (rig.dogRenderer)
-                        rig.dogMaterial = OwnMaterial(*rig.dogRenderer);
-                    if (rig.maneRenderer)
-                        rig.maneMaterial = OwnMaterial(*rig.maneRenderer);
-                    pc->animationBody = rig.animationBody;
-                }
-                ReadObject(ctx, data, "unicornHorn", pc->unicornHorn);
-                ReadObject(ctx, data, "levelUpParticles", pc->levelUpParticles);
-                ReadObject(ctx, data, "rayPosition", pc->rayPosition);
-                ReadObject(ctx, data, "modelHolder", pc->modelHolder);
-                ReadObject(ctx, data, "camTransform", pc->camTransform);
-                ReadRef(ctx, data, "bodyCollider", pc->bodyCollider);
-                ReadRef(ctx, data, "fullJoystick", pc->fullJoystick);
-                ReadRef(ctx, data, "myCamController", pc->myCamController);
-                ReadRef(ctx, data, "deathFallCamera", pc->deathFallCamera);
-                ReadRef(ctx, data, "playerCamera", pc->playerCamera);
-                ReadRef(ctx, data, "swimCollider", pc->swimCollider);
-                ReadRef(ctx, data, "jumpCooldownSprite", pc->jumpCooldownSprite);
-                ReadRef(ctx, data, "runDustParticles", pc->runDustParticles);
-                ReadRef(ctx, data, "runWaterParticles", pc->runWaterParticles);
-                ReadRef(ctx, data, "splashParticles", pc->splashParticles);
-                ReadRef(ctx, data, "pawPrintEffects", pc->pawPrintEffects);
-                ReadRef(ctx, data, "mouthCollider", pc->mouthCollider);
-                ReadRef(ctx, data, "roarCollider", pc->roarCollider);
-                ReadRef(ctx, data, "swipeCollider", pc->swipeCollider);
-                ReadRef(ctx, data, "peeCollider", pc->peeCollider);
-                ReadRef(ctx, data, "eatCollider", pc->eatCollider);
-                ReadObject(ctx, data, "eatButton", pc->eatButton);
-                ReadRef(ctx, data, "eatSlider", pc->eatSlider);
-                ReadRef(ctx, data, "ability1CooldownSprite", pc->ability1CooldownSprite);
-                ReadRef(ctx, data, "ability2CooldownSprite", pc->ability2CooldownSprite);
-                ReadRef(ctx, data, "ability3CooldownSprite", pc->ability3CooldownSprite);
-                ReadRef(ctx, data, "peeParticleEffect", pc->peeParticleEffect);
-                ReadRef(ctx, data, "rageParticles", pc->rageParticles);
-                ReadRef(ctx, data, "beehiveBreakParticles", pc->beehiveBreakParticles);
-                ReadRef(ctx, data, "beeSwarmParticles", pc->beeSwarmParticles);
-                ReadRef(ctx, data, "eatingLoop", pc->eatingLoop);
-                ReadRef(ctx, data, "biteStackSprite", pc->biteStackSprite);
-                ReadRef(ctx, data, "instaKillParticle", pc->instaKillParticle);
-                ReadRef(ctx, data, "myHudText", pc->myHudText);
-            });
+            ctx.Wire(p, "unicornHorn", c.unicornHorn);
+            ctx.Wire(p, "levelUpParticles", c.levelUpParticles);
+            ctx.Wire(p, "rayPosition", c.rayPosition);
+            ctx.Wire(p, "modelHolder", c.modelHolder);
+            ctx.Wire(p, "camTransform", c.camTransform);
+            ctx.Wire(p, "bodyCollider", c.bodyCollider);
+            ctx.Wire(p, "fullJoystick", c.fullJoystick);
+            ctx.Wire(p, "myCamController", c.myCamController);
+            ctx.Wire(p, "deathFallCamera", c.deathFallCamera);
+            ctx.Wire(p, "playerCamera", c.playerCamera);
+            ctx.Wire(p, "swimCollider", c.swimCollider);
+            ctx.Wire(p, "jumpCooldownSprite", c.jumpCooldownSprite);
+            ctx.Wire(p, "runDustParticles", c.runDustParticles);
+            ctx.Wire(p, "runWaterParticles", c.runWaterParticles);
+            ctx.Wire(p, "splashParticles", c.splashParticles);
+            ctx.Wire(p, "pawPrintEffects", c.pawPrintEffects);
+            ctx.Wire(p, "mouthCollider", c.mouthCollider);
+            ctx.Wire(p, "roarCollider", c.roarCollider);
+            ctx.Wire(p, "swipeCollider", c.swipeCollider);
+            ctx.Wire(p, "peeCollider", c.peeCollider);
+            ctx.Wire(p, "eatCollider", c.eatCollider);
+            ctx.Wire(p, "eatButton", c.eatButton);
+            ctx.Wire(p, "eatSlider", c.eatSlider);
+            ctx.Wire(p, "ability1CooldownSprite", c.ability1CooldownSprite);
+            ctx.Wire(p, "ability2CooldownSprite", c.ability2CooldownSprite);
+            ctx.Wire(p, "ability3CooldownSprite", c.ability3CooldownSprite);
+            ctx.Wire(p, "peeParticleEffect", c.peeParticleEffect);
+            ctx.Wire(p, "rageParticles", c.rageParticles);
+            ctx.Wire(p, "beehiveBreakParticles", c.beehiveBreakParticles);
+            ctx.Wire(p, "beeSwarmParticles", c.beeSwarmParticles);
+            ctx.Wire(p, "eatingLoop", c.eatingLoop);
+            ctx.Wire(p, "biteStackSprite", c.biteStackSprite);
+            ctx.Wire(p, "instaKillParticle", c.instaKillParticle);
+            ctx.Wire(p, "myHudText", c.myHudText);
         });
 }
 
@@ -298,14 +252,10 @@ void RegisterInputComponents(scene::ComponentRegistry& registry) {
         j.fadeOutDelay = p.Float("fadeOutDelay", j.fadeOutDelay);
         j.doubleTapTimeWindow = p.Float("doubleTapTimeWindow", j.doubleTapTimeWindow);
         j.doubleTabMethodeName = p.String("doubleTabMethodeName", "");
-        UIJoystick* jp = &j;
-        ctx.Defer([&ctx, kept = Keep(p), jp] {
-            DataReader data = kept.Reader();
-            ReadObject(ctx, data, "target", jp->target);
-            ReadObject(ctx, data, "doubleTapMessageTarget", jp->doubleTapMessageTarget);
-            jp->widgetsToFade = ReadObjects(ctx, data, "widgetsToFade");
-            jp->widgetsToCenter = ReadObjects(ctx, data, "widgetsToCenter");
-        });
+        ctx.Wire(p, "target", j.target);
+        ctx.Wire(p, "doubleTapMessageTarget", j.doubleTapMessageTarget);
+        ctx.Wire(p, "widgetsToFade", j.widgetsToFade);
+        ctx.Wire(p, "widgetsToCenter", j.widgetsToCenter);
     });
     registry.Register("SkillButton", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& b = o.AddComponent<SkillButton>();
@@ -315,8 +265,7 @@ void RegisterInputComponents(scene::ComponentRegistry& registry) {
         auto& t = o.AddComponent<TouchManager>();
         if (p.Has("rayLayers"))
             t.rayLayers = ctx.layers().Mask(p, "rayLayers");
-        TouchManager* tp = &t;
-        ctx.Defer([&ctx, kept = Keep(p), tp] { ReadRef(ctx, kept.Reader(), "sManager", tp->sManager); });
+        ctx.Wire(p, "sManager", t.sManager);
     });
 }
 
@@ -326,11 +275,8 @@ void RegisterActionComponents(scene::ComponentRegistry& registry) {
     registry.Register("PlayerAttackDetectScript",
                       [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
                           auto& d = o.AddComponent<PlayerAttackDetectScript>();
-                          PlayerAttackDetectScript* dp = &d;
-                          ctx.Defer([&ctx, kept = Keep(p), dp] {
-                              ReadRef(ctx, kept.Reader(), "playerScript", dp->playerScript);
-                              ReadRef(ctx, kept.Reader(), "mateScript", dp->mateScript);
-                          });
+                          ctx.Wire(p, "playerScript", d.playerScript);
+                          ctx.Wire(p, "mateScript", d.mateScript);
                       });
     registry.Register("PlayerActionHooks", [](platform::GameObject& o, const DataReader&, BuildContext&) {
         o.AddComponent<PlayerActionHooks>();
@@ -338,17 +284,16 @@ void RegisterActionComponents(scene::ComponentRegistry& registry) {
 }
 
 void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
-    registry.Register(
-        "SmoothFollowCamera", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
-            auto& c = o.AddComponent<SmoothFollowCamera>();
-            c.distance = p.Float("distance", c.distance);
-            c.height = p.Float("height", c.height);
-            c.heightDamping = p.Float("heightDamping", c.heightDamping);
-            if (!p.Bool("enabled", true))
-                c.SetEnabled(false);
-            SmoothFollowCamera* cp = &c;
-            ctx.Defer([&ctx, kept = Keep(p), cp] { ReadObject(ctx, kept.Reader(), "target", cp->target); });
-        });
+    registry.Register("SmoothFollowCamera",
+                      [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+                          auto& c = o.AddComponent<SmoothFollowCamera>();
+                          c.distance = p.Float("distance", c.distance);
+                          c.height = p.Float("height", c.height);
+                          c.heightDamping = p.Float("heightDamping", c.heightDamping);
+                          if (!p.Bool("enabled", true))
+                              c.SetEnabled(false);
+                          ctx.Wire(p, "target", c.target);
+                      });
     registry.Register("ChaseCamera", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
         auto& c = o.AddComponent<ChaseCamera>();
         c.targetTag = p.String("targetTag", c.targetTag);
@@ -376,26 +321,13 @@ void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
         c.curYOffset = c.targetOffset.y;
         c.volumeUpSoundClip = Clip(p, "volumeUpSoundClip");
         c.volumeDownSoundClip = Clip(p, "volumeDownSoundClip");
-        ChaseCamera* cp = &c;
-        ctx.Defer([&ctx, kept = Keep(p), cp] {
-            DataReader data = kept.Reader();
-            ReadObject(ctx, data, "target", cp->target);
-            for (const DataReader& id : data.Elements("objectsToFade")) {
-                platform::GameObject* r = ctx.Find(id.AsString());
-                if (!r || !r->GetComponent<platform::Renderer>())
-                    id.Fail("no object with a Renderer and id '" + id.AsString() + "'");
-                cp->objectsToFade.emplace_back(r->GetComponent<platform::Renderer>());
-            }
-        });
+        ctx.Wire(p, "target", c.target);
+        ctx.Wire(p, "objectsToFade", c.objectsToFade);
     });
     registry.Register("SwimDetection", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
         auto& s = o.AddComponent<SwimDetection>();
-        SwimDetection* sp = &s;
-        ctx.Defer([&ctx, kept = Keep(p), sp] {
-            DataReader data = kept.Reader();
-            ReadRef(ctx, data, "myPlayer", sp->myPlayer);
-            ReadObject(ctx, data, "myMate", sp->myMate);
-        });
+        ctx.Wire(p, "myPlayer", s.myPlayer);
+        ctx.Wire(p, "myMate", s.myMate);
     });
     registry.Register("FollowGroundHeight",
                       [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {

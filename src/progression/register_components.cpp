@@ -31,7 +31,7 @@ void RegisterProgressionComponents(scene::ComponentRegistry& registry) {
     registry.Register("PackRanks",
                       [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
                           std::vector<SimManager::Ranks> ranks = ReadRanks(p);
-                          ctx.Defer([&ctx, ranks] {
+                          ctx.Wire(p, [&ctx, ranks](const scene::DataReader&) {
                               if (SimManager* manager = ctx.scene().FindComponent<SimManager>(true))
                                   manager->possiblePackRanks = ranks;
                           });

@@ -248,10 +248,11 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register("FollowWidget", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
         auto& f = o.AddComponent<platform::FollowWidget>();
         f.worldOffset = p.Vec3("worldOffset", f.worldOffset);
-        if (p.Has("target")) {
-            platform::FollowWidget* fp = &f;
-            ctx.Defer([&ctx, p, fp] { fp->SetTarget(&ctx.Require(p, "target").transform()); });
-        }
+        platform::FollowWidget* fp = &f;
+        ctx.Wire(p, [&ctx, fp](const DataReader& d) {
+            if (d.Has("target"))
+                fp->SetTarget(&ctx.Require(d, "target").transform());
+        });
     });
     registry.Register("FloatingText", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& t = o.AddComponent<platform::FloatingText>();

@@ -41,15 +41,66 @@ const char* TypeWord(const json& j) {
 
 } // namespace
 
-DataReader::DataReader(const json& value, std::string file, std::string pointer)
-    : value_(&value), file_(std::move(file)), pointer_(std::move(pointer)) {}
+DataReader::DataReader(const json& value, std::string file, std::string pointer,
+                       std::shared_ptr<const DataOrigins> origins)
+    : value_(&value), file_(std::move(file)), pointer_(std::move(pointer)), origins_(std::move(origins)) {
+    if (origins_)
+        if (auto it = origins_->find(value_); it != origins_->end()) {
+            file_ = it->second.file;
+            pointer_ = it->second.pointer;
+        }
+}
+
+DataReader DataReader::Child(const json& child, const std::string& token) const {
+    DataReader r = *this;
+    r.value_ = &child;
+    r.pointer_ = pointer_ + "/" + token;
+    if (origins_)
+        if (auto it = origins_->find(&child); it != origins_->end()) {
+            r.file_ = it->second.file;
+            r.pointer_ = it->second.pointer;
+        }
+    if (reads_)
+        reads_->insert(&child);
+    return r;
+}
 
 void DataReader::Fail(const std::string& what) const {
     throw SceneDataError(file_ + ": " + (pointer_.empty() ? "/" : pointer_) + ": " + what);
 }
 
 void DataReader::FailAt(const std::string& key, const std::string& what) const {
+    // A present member may have come from another file than its object.
+    if (value_->is_object())
+        if (auto it = value_->find(key); it != value_->end())
+            Child(*it, EscapePointerToken(key)).Fail(what);
     throw SceneDataError(file_ + ": " + pointer_ + "/" + EscapePointerToken(key) + ": " + what);
+}
+
+DataReader DataReader::Recording(std::shared_ptr<DataReads> reads) const {
+    DataReader r = *this;
+    r.reads_ = std::move(reads);
+    return r;
+}
+
+void DataReader::RequireAllRead() const {
+    if (!reads_)
+        return;
+    if (value_->is_object()) {
+        for (auto it = value_->cbegin(); it != value_->cend(); ++it) {
+            if (it.key() == "comment")
+                continue;
+            const bool read = reads_->count(&*it) != 0;
+            DataReader member = Child(*it, EscapePointerToken(it.key()));
+            if (!read)
+                member.Fail("nothing reads this parameter (a misspelt name?)");
+            member.RequireAllRead();
+        }
+    } else if (value_->is_array()) {
+        for (size_t i = 0; i < value_->size(); ++i)
+            if (reads_->count(&(*value_)[i]))
+                Child((*value_)[i], std::to_string(i)).RequireAllRead();
+    }
 }
 
 bool DataReader::Has(const std::string& key) const {
@@ -62,13 +113,13 @@ DataReader DataReader::At(const std::string& key) const {
     auto it = value_->find(key);
     if (it == value_->end())
         FailAt(key, "missing required field");
-    return DataReader(*it, file_, pointer_ + "/" + EscapePointerToken(key));
+    return Child(*it, EscapePointerToken(key));
 }
 
 DataReader DataReader::At(size_t index) const {
     if (!value_->is_array() || index >= value_->size())
         Fail("index " + std::to_string(index) + " out of range");
-    return DataReader((*value_)[index], file_, pointer_ + "/" + std::to_string(index));
+    return Child((*value_)[index], std::to_string(index));
 }
 
 size_t DataReader::Size() const {
@@ -300,8 +351,28 @@ uint32_t LayerTable::Mask(const DataReader& where, const std::string& key) const
 // ---------------------------------------------------------------- building
 
 BuildContext::BuildContext(platform::Scene& scene, const ComponentRegistry& registry,
-                           const LayerTable& layers)
-    : scene_(scene), registry_(registry), layers_(layers) {}
+                           const LayerTable& layers, bool checkUnread)
+    : scene_(scene), registry_(registry), layers_(layers),
+      reads_(checkUnread ? std::make_shared<DataReads>() : nullptr) {}
+
+void BuildContext::Wire(const DataReader& data, const std::string& key, platform::ObjectRef& out) {
+    Wire(data, [this, key, &out](const DataReader& d) {
+        if (d.Has(key))
+            out = &Require(d, key);
+    });
+}
+
+void BuildContext::Wire(const DataReader& data, const std::string& key,
+                        std::vector<platform::ObjectRef>& out) {
+    Wire(data, [this, key, &out](const DataReader& d) {
+        for (const DataReader& id : d.Elements(key))
+            out.emplace_back(&Require(id));
+    });
+}
+
+void BuildContext::Wire(const DataReader& data, std::function<void(const DataReader&)> wire) {
+    fixups_.push_back([data, wire = std::move(wire)] { wire(data); });
+}
 
 platform::GameObject* BuildContext::Find(const std::string& id) const {
     auto it = byId_.find(id);
@@ -309,21 +380,28 @@ platform::GameObject* BuildContext::Find(const std::string& id) const {
 }
 
 platform::GameObject& BuildContext::Require(const DataReader& where, const std::string& key) const {
-    std::string id = where.String(key);
-    platform::GameObject* o = Find(id);
+    return Require(where.At(key));
+}
+
+platform::GameObject& BuildContext::Require(const DataReader& id) const {
+    std::string name = id.AsString();
+    platform::GameObject* o = Find(name);
     if (!o)
-        where.FailAt(key, "no object with id '" + id + "'");
+        id.Fail("no object with id '" + name + "'");
     return *o;
 }
 
 void BuildContext::RunFixups() {
-    // Fix-ups may add more (a template spawned during wiring); run until none are left.
+    // Wiring may add more; run until none is left.
     while (!fixups_.empty()) {
         std::vector<std::function<void()>> batch;
         batch.swap(fixups_);
         for (auto& f : batch)
             f();
     }
+    for (const DataReader& data : componentData_)
+        data.RequireAllRead();
+    componentData_.clear();
 }
 
 platform::GameObject& BuildContext::BuildNode(const DataReader& node, platform::Transform* parent) {
@@ -358,11 +436,14 @@ platform::GameObject& BuildContext::BuildNode(const DataReader& node, platform::
     obj.transform().SetLocalScale(node.Vec3("scale", platform::Vec3(1.0f)));
 
     for (const DataReader& c : node.Elements("components")) {
-        std::string type = c.String("type");
+        DataReader data = reads_ ? c.Recording(reads_) : c;
+        std::string type = data.String("type");
         const ComponentFactory* factory = registry_.Find(type);
         if (!factory)
-            c.FailAt("type", "unknown component type '" + type + "'");
-        (*factory)(obj, c, *this);
+            data.FailAt("type", "unknown component type '" + type + "'");
+        (*factory)(obj, data, *this);
+        if (reads_)
+            componentData_.push_back(data);
     }
     for (const DataReader& child : node.Elements("children"))
         BuildNode(child, &obj.transform());

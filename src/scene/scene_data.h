@@ -5,10 +5,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -22,11 +25,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where a value was written: a document assembled from several files (a template on a base) maps its
+// values back to the file and JSON pointer they came from, so errors name the line a person would edit.
+struct DataOrigin {
+    std::string file;
+    std::string pointer;
+};
+using DataOrigins = std::unordered_map<const nlohmann::json*, DataOrigin>;
+// The values a build has read, to find the ones nothing read (misspelt keys).
+using DataReads = std::unordered_set<const nlohmann::json*>;
+
 // A view of one JSON value inside a file. Getters with a default accept an absent member; a present
-// member of the wrong type is always an error.
+// member of the wrong type is always an error. A reader views its document, never copies it.
 class DataReader {
 public:
-    DataReader(const nlohmann::json& value, std::string file, std::string pointer = "");
+    DataReader(const nlohmann::json& value, std::string file, std::string pointer = "",
+               std::shared_ptr<const DataOrigins> origins = nullptr);
 
     const nlohmann::json& value() const { return *value_; }
     const std::string& file() const { return file_; }
@@ -60,10 +74,20 @@ public:
     float AsFloat() const;
     std::string AsString() const;
 
+    // The same view, recording every member and element read through it (and its descendants) in `reads`.
+    DataReader Recording(std::shared_ptr<DataReads> reads) const;
+    // Fails at the first member, at any depth below this object, that nothing read. Only members of values
+    // that were themselves read are looked at; "comment" is for people and never needs reading.
+    void RequireAllRead() const;
+
 private:
+    DataReader Child(const nlohmann::json& child, const std::string& token) const;
+
     const nlohmann::json* value_;
     std::string file_;
     std::string pointer_;
+    std::shared_ptr<const DataOrigins> origins_;
+    std::shared_ptr<DataReads> reads_;
 };
 
 // A sound named in data: "clip", or {"name": "clip", "length": seconds}. A bare name, or an object without a
@@ -104,10 +128,23 @@ private:
     std::map<std::string, int> layers_;
 };
 
-// The state of one build: named objects for references, and fix-ups that run once every object exists.
+// The state of one build: named objects for references, and the wiring that runs once every object exists.
+//
+// Wiring. A factory reads its plain values at once and wires references to other objects with `Wire`: the
+// id under `key` (absent: the field is left as it is) resolves after the whole build, so a reference may
+// name an object built later. A Ref<T> needs the object to carry a T; a list is an array of ids. The general
+// form hands the component's data back once every object exists, for wiring that needs more than a lookup.
+//
+// Lifetime. Wiring keeps the reader, not a copy of the data: the JSON it views, and the field it fills,
+// must live until RunFixups returns. The scene build keeps its documents until then and templates keep
+// theirs for the scene's life; a caller building from its own document keeps it until RunFixups.
+//
+// Checking. When `checkUnread` is on, RunFixups ends by failing at the first component parameter that
+// neither the factory nor its wiring read: a misspelt key is an error at load, naming file and pointer.
 class BuildContext {
 public:
-    BuildContext(platform::Scene& scene, const ComponentRegistry& registry, const LayerTable& layers);
+    BuildContext(platform::Scene& scene, const ComponentRegistry& registry, const LayerTable& layers,
+                 bool checkUnread = true);
 
     platform::Scene& scene() { return scene_; }
     const LayerTable& layers() const { return layers_; }
@@ -115,11 +152,39 @@ public:
     // Builds one node (and its children) under parent.
     platform::GameObject& BuildNode(const DataReader& node, platform::Transform* parent);
 
-    // References by id, resolved after the whole build (ids default to the object's name).
-    void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+    void Wire(const DataReader& data, const std::string& key, platform::ObjectRef& out);
+    void Wire(const DataReader& data, const std::string& key, std::vector<platform::ObjectRef>& out);
+    template <class T> void Wire(const DataReader& data, const std::string& key, platform::Ref<T>& out) {
+        Wire(data, [this, key, &out](const DataReader& d) {
+            if (d.Has(key))
+                out = &RequireComponent<T>(d, key);
+        });
+    }
+    template <class T>
+    void Wire(const DataReader& data, const std::string& key, std::vector<platform::Ref<T>>& out) {
+        Wire(data, [this, key, &out](const DataReader& d) {
+            for (const DataReader& id : d.Elements(key))
+                out.emplace_back(&RequireComponent<T>(id));
+        });
+    }
+    void Wire(const DataReader& data, std::function<void(const DataReader&)> wire);
+
+    // Ids default to the object's name; nullptr when unknown.
     platform::GameObject* Find(const std::string& id) const;
     // A referenced object that must exist: an unknown id is reported against `where`.
     platform::GameObject& Require(const DataReader& where, const std::string& key) const;
+    platform::GameObject& Require(const DataReader& id) const; // the id is this value
+    // The T on the object an id names; a missing object or component is reported at the id.
+    template <class T> T& RequireComponent(const DataReader& where, const std::string& key) const {
+        return RequireComponent<T>(where.At(key));
+    }
+    template <class T> T& RequireComponent(const DataReader& id) const {
+        platform::GameObject& o = Require(id);
+        T* c = o.GetComponent<T>();
+        if (!c)
+            id.Fail("'" + o.name() + "' has no component of the kind this field needs");
+        return *c;
+    }
     void RunFixups();
 
 private:
@@ -129,6 +194,8 @@ private:
     std::map<std::string, platform::GameObject*> byId_;
     std::set<std::string> explicitIds_;
     std::vector<std::function<void()>> fixups_;
+    std::shared_ptr<DataReads> reads_;      // null when unread parameters are not checked
+    std::vector<DataReader> componentData_; // checked once the wiring has read its part
 };
 
 } // namespace scene

@@ -4,19 +4,11 @@
 
 void RegisterUiComponents(scene::ComponentRegistry& registry) {
     // The keyboard hides its own panel; the display is a label by id.
-    registry.Register("CustomKeyboardScript", [](platform::GameObject& o, const scene::DataReader& p,
-                                                 scene::BuildContext& ctx) {
-        CustomKeyboardScript* k = &o.AddComponent<CustomKeyboardScript>();
-        k->keyboardPanel = &o;
-        ctx.Defer([&ctx, params = p.value(), file = p.file(), pointer = p.pointer(), k] {
-            scene::DataReader data(params, file, pointer);
-            if (data.Has("keyboardPanel"))
-                k->keyboardPanel = &ctx.Require(data, "keyboardPanel");
-            if (data.Has("curNameDisplay")) {
-                k->curNameDisplay = ctx.Require(data, "curNameDisplay").GetComponent<platform::Label>();
-                if (!k->curNameDisplay)
-                    data.FailAt("curNameDisplay", "the object has no Label");
-            }
-        });
-    });
+    registry.Register("CustomKeyboardScript",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          CustomKeyboardScript* k = &o.AddComponent<CustomKeyboardScript>();
+                          k->keyboardPanel = &o;
+                          ctx.Wire(p, "keyboardPanel", k->keyboardPanel);
+                          ctx.Wire(p, "curNameDisplay", k->curNameDisplay);
+                      });
 }

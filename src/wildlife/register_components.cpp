@@ -54,32 +54,6 @@ void DisableUnless(platform::Component& c, const DataReader& p) {
         c.SetEnabled(false);
 }
 
-// Object references resolved once the whole build exists.
-std::vector<platform::ObjectRef> RefsOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
-    std::vector<platform::ObjectRef> out;
-    for (const DataReader& id : p.Elements(key)) {
-        platform::GameObject* o = ctx.Find(id.AsString());
-        if (!o)
-            id.Fail("no object with id '" + id.AsString() + "'");
-        out.emplace_back(o);
-    }
-    return out;
-}
-
-platform::ObjectRef RefOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
-    return p.Has(key) ? platform::ObjectRef(&ctx.Require(p, key)) : platform::ObjectRef();
-}
-
-template <class T>
-platform::Ref<T> ComponentOf(BuildContext& ctx, const DataReader& p, const std::string& key) {
-    if (!p.Has(key))
-        return {};
-    T* c = ctx.Require(p, key).GetComponent<T>();
-    if (!c)
-        p.FailAt(key, "the object '" + p.String(key) + "' has no component of the needed type");
-    return platform::Ref<T>(c);
-}
-
 template <class E>
 E EnumOf(const DataReader& p, const std::string& key, E def,
          std::initializer_list<std::pair<const char*, E>> names) {
@@ -131,18 +105,15 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         c.myManeMaterials = Materials(p, "myManeMaterials");
         if (p.Has("rayLayerMask"))
             c.rayLayerMask = ctx.layers().Mask(p, "rayLayerMask");
-        EnemyBehaviorController* cp = &c;
-        ctx.Defer([&ctx, p, cp] {
-            cp->animationBody = RefOf(ctx, p, "animationBody");
-            cp->myBodies = RefsOf(ctx, p, "myBodies");
-            cp->animalMeshes = RefsOf(ctx, p, "animalMeshes");
-            cp->maneMeshes = RefsOf(ctx, p, "maneMeshes");
-            cp->myRenderer = ComponentOf<platform::Renderer>(ctx, p, "myRenderer");
-            cp->myManeRenderer = ComponentOf<platform::Renderer>(ctx, p, "myManeRenderer");
-            cp->avoidanceRayTransform = RefOf(ctx, p, "avoidanceRayTransform");
-            if (!cp->animalMeshes.empty() && cp->animalMeshes.size() != 4)
-                p.FailAt("animalMeshes", "expected four meshes: type 0 and 1 adult, then type 0 and 1 young");
-        });
+        if (p.Has("animalMeshes") && p.At("animalMeshes").Size() != 0 && p.At("animalMeshes").Size() != 4)
+            p.FailAt("animalMeshes", "expected four meshes: type 0 and 1 adult, then type 0 and 1 young");
+        ctx.Wire(p, "animationBody", c.animationBody);
+        ctx.Wire(p, "myBodies", c.myBodies);
+        ctx.Wire(p, "animalMeshes", c.animalMeshes);
+        ctx.Wire(p, "maneMeshes", c.maneMeshes);
+        ctx.Wire(p, "myRenderer", c.myRenderer);
+        ctx.Wire(p, "myManeRenderer", c.myManeRenderer);
+        ctx.Wire(p, "avoidanceRayTransform", c.avoidanceRayTransform);
     });
     registry.Register("EnemyIdleBehavior", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& i = o.AddComponent<EnemyIdleBehavior>();
@@ -171,44 +142,45 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
                           e.moveSpeed = p.Float("moveSpeed", e.moveSpeed);
                           DisableUnless(e, p);
                       });
-    registry.Register(
-        "EnemyAggressiveScript", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
-            auto& a = o.AddComponent<EnemyAggressiveScript>();
-            a.enemyName = p.String("enemyName", a.enemyName);
-            a.oneHitWonder = p.Bool("oneHitWonder", a.oneHitWonder);
-            a.isBoss = p.Bool("isBoss", a.isBoss);
-            a.myExperience = p.Int("myExperience", a.myExperience);
-            a.maxHealth = p.Int("maxHealth", a.maxHealth);
-            if (a.maxHealth <= 0)
-                p.FailAt("maxHealth", "must be greater than 0");
-            a.attackDistance = p.Float("attackDistance", a.attackDistance);
-            a.attackDamage = p.Int("attackDamage", a.attackDamage);
-            a.movementSpeed = p.Float("movementSpeed", a.movementSpeed);
-            a.maxEatLevel = p.Int("maxEatLevel", a.maxEatLevel);
-            a.eatenLevel = a.maxEatLevel;
-            a.attackAnimationSpeed = p.Float("attackAnimationSpeed", a.attackAnimationSpeed);
-            a.idleAnimationName = p.String("idleAnimationName", "");
-            a.walkForwardAnimationName = p.String("walkForwardAnimationName", "");
-            a.walkBackwardAnimationName = p.String("walkBackwardAnimationName", "");
-            a.hitAnimationNames = p.Strings("hitAnimationNames");
-            a.attackAnimationNames = p.Strings("attackAnimationNames");
-            a.deathAnimationName = p.String("deathAnimationName", "");
-            a.startAnimationName = p.String("startAnimationName", "");
-            a.deathSound = ClipOr(p, "deathSound");
-            a.attackSounds = Clips(p, "attackSounds");
-            a.startSoundClip = ClipOr(p, "startSoundClip");
-            DisableUnless(a, p);
-            EnemyAggressiveScript* ap = &a;
-            ctx.Defer([&ctx, p, ap] {
-                ap->camZoomPosition = RefOf(ctx, p, "camZoomPosition");
-                ap->pounceTargets = RefsOf(ctx, p, "pounceTargets");
-                ap->myDamageTextPosition = RefOf(ctx, p, "myDamageTextPosition");
-                ap->stunParticles = ComponentOf<platform::ParticleSystem>(ctx, p, "stunParticles");
-                for (const platform::ObjectRef& limb : RefsOf(ctx, p, "ragdollRigidbodies"))
-                    if (auto* b = limb->GetComponent<platform::Rigidbody>())
-                        ap->ragdollRigidbodies.emplace_back(b);
-            });
-        });
+    registry.Register("EnemyAggressiveScript",
+                      [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+                          auto& a = o.AddComponent<EnemyAggressiveScript>();
+                          a.enemyName = p.String("enemyName", a.enemyName);
+                          a.oneHitWonder = p.Bool("oneHitWonder", a.oneHitWonder);
+                          a.isBoss = p.Bool("isBoss", a.isBoss);
+                          a.myExperience = p.Int("myExperience", a.myExperience);
+                          a.maxHealth = p.Int("maxHealth", a.maxHealth);
+                          if (a.maxHealth <= 0)
+                              p.FailAt("maxHealth", "must be greater than 0");
+                          a.attackDistance = p.Float("attackDistance", a.attackDistance);
+                          a.attackDamage = p.Int("attackDamage", a.attackDamage);
+                          a.movementSpeed = p.Float("movementSpeed", a.movementSpeed);
+                          a.maxEatLevel = p.Int("maxEatLevel", a.maxEatLevel);
+                          a.eatenLevel = a.maxEatLevel;
+                          a.attackAnimationSpeed = p.Float("attackAnimationSpeed", a.attackAnimationSpeed);
+                          a.idleAnimationName = p.String("idleAnimationName", "");
+                          a.walkForwardAnimationName = p.String("walkForwardAnimationName", "");
+                          a.walkBackwardAnimationName = p.String("walkBackwardAnimationName", "");
+                          a.hitAnimationNames = p.Strings("hitAnimationNames");
+                          a.attackAnimationNames = p.Strings("attackAnimationNames");
+                          a.deathAnimationName = p.String("deathAnimationName", "");
+                          a.startAnimationName = p.String("startAnimationName", "");
+                          a.deathSound = ClipOr(p, "deathSound");
+                          a.attackSounds = Clips(p, "attackSounds");
+                          a.startSoundClip = ClipOr(p, "startSoundClip");
+                          DisableUnless(a, p);
+                          ctx.Wire(p, "camZoomPosition", a.camZoomPosition);
+                          ctx.Wire(p, "pounceTargets", a.pounceTargets);
+                          ctx.Wire(p, "myDamageTextPosition", a.myDamageTextPosition);
+                          ctx.Wire(p, "stunParticles", a.stunParticles);
+                          // Limbs without a body of their own are no part of the ragdoll.
+                          EnemyAggressiveScript* ap = &a;
+                          ctx.Wire(p, [&ctx, ap](const DataReader& d) {
+                              for (const DataReader& id : d.Elements("ragdollRigidbodies"))
+                                  if (auto* b = ctx.Require(id).GetComponent<platform::Rigidbody>())
+                                      ap->ragdollRigidbodies.emplace_back(b);
+                          });
+                      });
     registry.Register("PerimeterDetectionScript",
                       [](platform::GameObject& o, const DataReader&, BuildContext&) {
                           o.AddComponent<PerimeterDetectionScript>();
@@ -218,12 +190,11 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         f.normalSpeed = p.Float("normalSpeed", f.normalSpeed);
         f.minTiltTime = p.Float("minTiltTime", f.minTiltTime);
         f.maxTiltTime = p.Float("maxTiltTime", f.maxTiltTime);
+        ctx.Wire(p, "fullTrack", f.fullTrack);
+        ctx.Wire(p, "myTrack_Waypoint", f.myTrack_Waypoint);
         FishScript* fp = &f;
-        ctx.Defer([&ctx, p, fp] {
-            fp->fullTrack = RefsOf(ctx, p, "fullTrack");
-            fp->totalRaceWaypoints = static_cast<int>(fp->fullTrack.size());
-            fp->myTrack_Waypoint = RefOf(ctx, p, "myTrack_Waypoint");
-        });
+        ctx.Wire(
+            p, [fp](const DataReader&) { fp->totalRaceWaypoints = static_cast<int>(fp->fullTrack.size()); });
     });
     registry.Register(
         "ProximityEnemySpawner", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
@@ -246,33 +217,20 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         o.AddComponent<ProximityBarnSpawner>();
     });
     // Parts are objects carrying the widget kinds: "levelLabel" a Label, "healthSlider" a Slider, ...
-    registry.Register(
-        "HUDFollowElements", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
-            auto& h = o.AddComponent<HUDFollowElements>();
-            HUDFollowElements* hp = &h;
-            ctx.Defer([&ctx, p, hp] {
-                hp->levelLabel = ComponentOf<platform::Label>(ctx, p, "levelLabel");
-                hp->followScript = ComponentOf<platform::FollowWidget>(ctx, p, "followScript");
-                hp->levelOutlineSprite = ComponentOf<platform::Sprite>(ctx, p, "levelOutlineSprite");
-                hp->damageLabel = ComponentOf<platform::FloatingText>(ctx, p, "damageLabel");
-                hp->healthSlider = ComponentOf<platform::Slider>(ctx, p, "healthSlider");
-                for (const platform::ObjectRef& s : RefsOf(ctx, p, "eatPercentageSprites")) {
-                    auto* sprite = s->GetComponent<platform::Sprite>();
-                    if (!sprite)
-                        p.FailAt("eatPercentageSprites", "'" + s->name() + "' has no Sprite");
-                    hp->eatPercentageSprites.emplace_back(sprite);
-                }
-                if (!hp->followScript)
-                    p.FailAt("followScript",
-                             "a panel needs a follow widget (it is free while that has no target)");
-            });
-        });
+    registry.Register("HUDFollowElements", [](platform::GameObject& o, const DataReader& p,
+                                              BuildContext& ctx) {
+        auto& h = o.AddComponent<HUDFollowElements>();
+        if (!p.Has("followScript"))
+            p.FailAt("followScript", "a panel needs a follow widget (it is free while that has no target)");
+        ctx.Wire(p, "levelLabel", h.levelLabel);
+        ctx.Wire(p, "followScript", h.followScript);
+        ctx.Wire(p, "levelOutlineSprite", h.levelOutlineSprite);
+        ctx.Wire(p, "damageLabel", h.damageLabel);
+        ctx.Wire(p, "healthSlider", h.healthSlider);
+        ctx.Wire(p, "eatPercentageSprites", h.eatPercentageSprites);
+    });
     registry.Register("CarcassScript", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
-        auto& c = o.AddComponent<CarcassScript>();
-        CarcassScript* cp = &c;
-        ctx.Defer([&ctx, p, cp] {
-            cp->flyParticles = ComponentOf<platform::ParticleSystem>(ctx, p, "flyParticles");
-        });
+        ctx.Wire(p, "flyParticles", o.AddComponent<CarcassScript>().flyParticles);
     });
     registry.Register("CarcassPiece", [](platform::GameObject& o, const DataReader&, BuildContext&) {
         o.AddComponent<CarcassPiece>();
@@ -284,36 +242,47 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         s.highRadius = p.Float("highRadius", s.highRadius);
         platform::GameObject* op = &o;
         // "attachTo" hangs the sphere under the player from the wildlife's own data, keeping its local pose.
-        ctx.Defer([&ctx, p, op] {
-            if (p.Has("attachTo"))
-                op->transform().SetParent(&ctx.Require(p, "attachTo").transform(), false);
+        ctx.Wire(p, [&ctx, op](const DataReader& d) {
+            if (d.Has("attachTo"))
+                op->transform().SetParent(&ctx.Require(d, "attachTo").transform(), false);
             if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true))
                 sm->enemySpawnCollider = op->GetComponent<platform::SphereCollider>();
         });
     });
     // Not a component: the pools and holders of the scene's SimManager, kept with the wildlife's own data.
+    // The pools are read even in a fixture world without the game manager, so their data is checked there
+    // too.
     registry.Register("WildlifePools", [](platform::GameObject&, const DataReader& p, BuildContext& ctx) {
-        ctx.Defer([&ctx, p] {
+        struct Pools {
+            std::vector<SimManager::Dinosaurs> forest, crocodiles;
+            SimManager::Dinosaurs barn;
+            bool hasBarn = false;
+            platform::ObjectRef dinoPoolHolder, enemySpawnPointHolder;
+            std::vector<platform::Ref<HUDFollowElements>> panels;
+        };
+        auto pools = std::make_shared<Pools>();
+        for (const DataReader& k : p.Elements("forestAnimalList"))
+            ReadPool(k, pools->forest.emplace_back());
+        for (const DataReader& k : p.Elements("crocodileList"))
+            ReadPool(k, pools->crocodiles.emplace_back());
+        if (p.Has("barnAnimal")) {
+            pools->hasBarn = true;
+            ReadPool(p.At("barnAnimal"), pools->barn);
+        }
+        ctx.Wire(p, "dinoPoolHolder", pools->dinoPoolHolder);
+        ctx.Wire(p, "enemySpawnPointHolder", pools->enemySpawnPointHolder);
+        ctx.Wire(p, "allHUDElements", pools->panels);
+        ctx.Wire(p, [&ctx, pools](const DataReader&) {
             SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
             if (!sm)
                 return; // a fixture world without the game manager
-            sm->forestAnimalList.clear();
-            for (const DataReader& k : p.Elements("forestAnimalList"))
-                ReadPool(k, sm->forestAnimalList.emplace_back());
-            sm->crocodileList.clear();
-            for (const DataReader& k : p.Elements("crocodileList"))
-                ReadPool(k, sm->crocodileList.emplace_back());
-            if (p.Has("barnAnimal"))
-                ReadPool(p.At("barnAnimal"), sm->barnAnimal);
-            sm->dinoPoolHolder = RefOf(ctx, p, "dinoPoolHolder");
-            sm->enemySpawnPointHolder = RefOf(ctx, p, "enemySpawnPointHolder");
-            sm->allHUDElements.clear();
-            for (const platform::ObjectRef& panel : RefsOf(ctx, p, "allHUDElements")) {
-                auto* h = panel->GetComponent<HUDFollowElements>();
-                if (!h)
-                    p.FailAt("allHUDElements", "'" + panel->name() + "' has no HUDFollowElements");
-                sm->allHUDElements.emplace_back(h);
-            }
+            sm->forestAnimalList = std::move(pools->forest);
+            sm->crocodileList = std::move(pools->crocodiles);
+            if (pools->hasBarn)
+                sm->barnAnimal = std::move(pools->barn);
+            sm->dinoPoolHolder = pools->dinoPoolHolder;
+            sm->enemySpawnPointHolder = pools->enemySpawnPointHolder;
+            sm->allHUDElements = std::move(pools->panels);
         });
     });
 }

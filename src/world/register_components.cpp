@@ -22,59 +22,27 @@
 
 namespace {
 
-// The component of type T on the object an id names; an unknown id or a missing component is reported.
-template <class T> T* Named(scene::BuildContext& ctx, const scene::DataReader& where, const std::string& id) {
-    platform::GameObject* o = ctx.Find(id);
-    if (!o)
-        where.Fail("no object with id '" + id + "'");
-    T* c = o->GetComponent<T>();
-    if (!c)
-        where.Fail("'" + id + "' has no component of the expected kind");
-    return c;
-}
-
-template <class T>
-void ReadRef(scene::BuildContext& ctx, const scene::DataReader& p, const std::string& key,
-             platform::Ref<T>& out) {
-    if (p.Has(key))
-        out = Named<T>(ctx, p.At(key), p.String(key));
-}
-
-template <class T>
-void ReadRefs(scene::BuildContext& ctx, const scene::DataReader& p, const std::string& key,
-              std::vector<platform::Ref<T>>& out) {
-    for (const scene::DataReader& id : p.Elements(key))
-        out.emplace_back(Named<T>(ctx, id, id.AsString()));
-}
-
 void RegisterFoodComponents(scene::ComponentRegistry& registry) {
     registry.Register("GrassMover",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& g = o.AddComponent<GrassMover>();
                           g.myMoverTag = p.String("myMoverTag", g.myMoverTag);
                           g.rayHeight = p.Float("rayHeight", g.rayHeight);
-                          GrassMover* gp = &g;
-                          ctx.Defer([&ctx, p, gp] {
-                              ReadRef(ctx, p, "myRenderer", gp->myRenderer);
-                              ReadRefs(ctx, p, "alternateRenderers", gp->alternateRenderers);
-                              ReadRef(ctx, p, "myCapCollider", gp->myCapCollider);
-                              ReadRefs(ctx, p, "secondaryColliders", gp->secondaryColliders);
-                              ReadRef(ctx, p, "myBoxCollider", gp->myBoxCollider);
-                              ReadRef(ctx, p, "myBillboardRenderer", gp->myBillboardRenderer);
-                              ReadRef(ctx, p, "myMeshCollider", gp->myMeshCollider);
-                              ReadRef(ctx, p, "myRigidbody", gp->myRigidbody);
-                              if (p.Has("myParticlesGameobject"))
-                                  gp->myParticlesGameobject = &ctx.Require(p, "myParticlesGameobject");
-                          });
+                          ctx.Wire(p, "myRenderer", g.myRenderer);
+                          ctx.Wire(p, "alternateRenderers", g.alternateRenderers);
+                          ctx.Wire(p, "myCapCollider", g.myCapCollider);
+                          ctx.Wire(p, "secondaryColliders", g.secondaryColliders);
+                          ctx.Wire(p, "myBoxCollider", g.myBoxCollider);
+                          ctx.Wire(p, "myBillboardRenderer", g.myBillboardRenderer);
+                          ctx.Wire(p, "myMeshCollider", g.myMeshCollider);
+                          ctx.Wire(p, "myRigidbody", g.myRigidbody);
+                          ctx.Wire(p, "myParticlesGameobject", g.myParticlesGameobject);
                       });
     registry.Register("CropScript",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& c = o.AddComponent<CropScript>();
-                          CropScript* cp = &c;
-                          ctx.Defer([&ctx, p, cp] {
-                              ReadRefs(ctx, p, "myRenderers", cp->myRenderers);
-                              ReadRef(ctx, p, "myCollider", cp->myCollider);
-                          });
+                          ctx.Wire(p, "myRenderers", c.myRenderers);
+                          ctx.Wire(p, "myCollider", c.myCollider);
                       });
     registry.Register("GrassMoverSensor", [](platform::GameObject& o, const scene::DataReader&,
                                              scene::BuildContext&) { o.AddComponent<GrassMoverSensor>(); });
@@ -84,25 +52,26 @@ void RegisterFoodComponents(scene::ComponentRegistry& registry) {
     // removable flora, kept with the vegetation's own data.
     registry.Register(
         "Vegetation", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
-            ctx.Defer([&ctx, p] {
-                if (p.Has("attachTo")) {
-                    platform::Transform& holder = ctx.Require(p, "attachTo").transform();
-                    for (const scene::DataReader& id : p.Elements("travellingSpheres")) {
-                        platform::GameObject* sphere = ctx.Find(id.AsString());
-                        if (!sphere)
-                            id.Fail("no object with id '" + id.AsString() + "'");
-                        sphere->transform().SetParent(&holder, false);
-                    }
+            ctx.Wire(p, [&ctx](const scene::DataReader& d) {
+                if (d.Has("attachTo")) {
+                    platform::Transform& holder = ctx.Require(d, "attachTo").transform();
+                    for (const scene::DataReader& id : d.Elements("travellingSpheres"))
+                        ctx.Require(id).transform().SetParent(&holder, false);
                 }
+                // Read in a fixture world without the game manager too, so its data is checked there.
+                platform::Ref<platform::SphereCollider> sphere;
+                if (d.Has("faunaMoveCollider"))
+                    sphere = &ctx.RequireComponent<platform::SphereCollider>(d, "faunaMoveCollider");
+                platform::GameObject* flora =
+                    d.Has("removableFlora") ? &ctx.Require(d, "removableFlora") : nullptr;
                 SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
                 if (!sm)
-                    return; // a fixture world without the game manager
-                if (p.Has("faunaMoveCollider"))
-                    sm->faunaMoveCollider = Named<platform::SphereCollider>(ctx, p.At("faunaMoveCollider"),
-                                                                            p.String("faunaMoveCollider"));
-                if (p.Has("removableFlora")) {
+                    return;
+                if (d.Has("faunaMoveCollider"))
+                    sm->faunaMoveCollider = sphere;
+                if (flora) {
                     sm->removableFlora.clear();
-                    for (platform::Transform* plant : ctx.Require(p, "removableFlora").transform().children())
+                    for (platform::Transform* plant : flora->transform().children())
                         sm->removableFlora.emplace_back(&plant->gameObject());
                 }
             });
@@ -123,12 +92,13 @@ void RegisterWeatherComponents(scene::ComponentRegistry& registry) {
                           t.projectileDamage = p.Int("projectileDamage", t.projectileDamage);
                           if (t.projectileDamage < 0)
                               p.FailAt("projectileDamage", "must not be negative");
+                          // Its own body unless the data names another; the body may come later in the list.
                           TornadoScript* tp = &t;
-                          ctx.Defer([&ctx, p, tp] {
+                          ctx.Wire(p, [tp](const scene::DataReader&) {
                               tp->myRigidbody = tp->gameObject().GetComponent<platform::Rigidbody>();
-                              ReadRef(ctx, p, "myRigidbody", tp->myRigidbody);
-                              ReadRef(ctx, p, "myParticles", tp->myParticles);
                           });
+                          ctx.Wire(p, "myRigidbody", t.myRigidbody);
+                          ctx.Wire(p, "myParticles", t.myParticles);
                       });
     registry.Register("RainConrtoller", [](platform::GameObject& o, const scene::DataReader&,
                                            scene::BuildContext&) { o.AddComponent<RainConrtoller>(); });
@@ -147,16 +117,8 @@ void RegisterWeatherComponents(scene::ComponentRegistry& registry) {
             d.dayIntensity = p.Float("dayIntensity", d.dayIntensity);
             d.nightIntensity = p.Float("nightIntensity", d.nightIntensity);
             d.sunYaw = p.Float("sunYaw", d.sunYaw);
-            DayNightCycle* dp = &d;
-            ctx.Defer([&ctx, p, dp] { ReadRef(ctx, p, "sun", dp->sun); });
+            ctx.Wire(p, "sun", d.sun);
         });
-}
-
-template <class T> void ReadTarget(scene::BuildContext& ctx, const scene::DataReader& p, T& c) {
-    if (p.Has("target")) {
-        T* cp = &c;
-        ctx.Defer([&ctx, p, cp] { cp->target = &ctx.Require(p, "target"); });
-    }
 }
 
 void RegisterSmallComponents(scene::ComponentRegistry& registry) {
@@ -183,17 +145,13 @@ void RegisterSmallComponents(scene::ComponentRegistry& registry) {
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& s = o.AddComponent<SetSortingLayer>();
                           s.sortingOrder = p.Int("sortingOrder", s.sortingOrder);
-                          SetSortingLayer* sp = &s;
-                          ctx.Defer([&ctx, p, sp] {
-                              ReadRef(ctx, p, "_particleSystem", sp->_particleSystem);
-                              ReadRef(ctx, p, "_Renderer", sp->_Renderer);
-                          });
+                          ctx.Wire(p, "_particleSystem", s._particleSystem);
+                          ctx.Wire(p, "_Renderer", s._Renderer);
                       });
     registry.Register("Billboard",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& b = o.AddComponent<Billboard>();
-                          Billboard* bp = &b;
-                          ctx.Defer([&ctx, p, bp] { ReadRef(ctx, p, "camera", bp->camera); });
+                          ctx.Wire(p, "camera", b.camera);
                       });
     registry.Register("CameraShake",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
@@ -209,36 +167,35 @@ void RegisterSmallComponents(scene::ComponentRegistry& registry) {
         "ImpactSound", [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
             o.AddComponent<ImpactSound>().trashHitSound = scene::ReadAudioClip(p, "trashHitSound", 0.3f);
         });
-    registry.Register("MoveCameraToCharacter",
-                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
-                          auto& m = o.AddComponent<MoveCameraToCharacter>();
-                          MoveCameraToCharacter* mp = &m;
-                          ctx.Defer([&ctx, p, mp] { mp->Target = &ctx.Require(p, "Target"); });
-                      });
+    registry.Register("MoveCameraToCharacter", [](platform::GameObject& o, const scene::DataReader& p,
+                                                  scene::BuildContext& ctx) {
+        auto& m = o.AddComponent<MoveCameraToCharacter>();
+        MoveCameraToCharacter* mp = &m;
+        ctx.Wire(p, [&ctx, mp](const scene::DataReader& d) { mp->Target = &ctx.Require(d, "Target"); });
+    });
     registry.Register("ParticlesIgnoreTimescale",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& m = o.AddComponent<ParticlesIgnoreTimescale>();
                           ParticlesIgnoreTimescale* mp = &m;
-                          ctx.Defer([&ctx, p, mp] {
-                              if (p.Has("myParticles"))
-                                  ReadRef(ctx, p, "myParticles", mp->myParticles);
-                              else
-                                  mp->myParticles = mp->gameObject().GetComponent<platform::ParticleSystem>();
+                          // Its own particles unless the data names others; they may come later in the list.
+                          ctx.Wire(p, [mp](const scene::DataReader&) {
+                              mp->myParticles = mp->gameObject().GetComponent<platform::ParticleSystem>();
                           });
+                          ctx.Wire(p, "myParticles", m.myParticles);
                       });
     registry.Register("SmoothFollowHorizontal",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& f = o.AddComponent<SmoothFollowHorizontal>();
                           f.distance = p.Float("distance", f.distance);
                           f.rotationDamping = p.Float("rotationDamping", f.rotationDamping);
-                          ReadTarget(ctx, p, f);
+                          ctx.Wire(p, "target", f.target);
                       });
     registry.Register("SmoothLookAtHorizontal",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           auto& l = o.AddComponent<SmoothLookAtHorizontal>();
                           l.damping = p.Float("damping", l.damping);
                           l.smooth = p.Bool("smooth", l.smooth);
-                          ReadTarget(ctx, p, l);
+                          ctx.Wire(p, "target", l.target);
                       });
 }
 
@@ -256,9 +213,6 @@ void RegisterWorldComponents(scene::ComponentRegistry& registry) {
                           l.minDistance = p.Float("minDistance", l.minDistance);
                           if (!p.Bool("enabled", true))
                               l.SetEnabled(false);
-                          if (p.Has("target")) {
-                              SmoothLookAt* lp = &l;
-                              ctx.Defer([&ctx, p, lp] { lp->target = &ctx.Require(p, "target"); });
-                          }
+                          ctx.Wire(p, "target", l.target);
                       });
 }
