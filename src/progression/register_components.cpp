@@ -1,4 +1,6 @@
 #include "core/sim_manager.h"
+#include "platform/hud/widget.h"
+#include "progression/collectable_fossil.h"
 #include "progression/progression_entry_points.h"
 #include "scene/component_registrations.h"
 
@@ -19,9 +21,65 @@ std::vector<SimManager::Ranks> ReadRanks(const scene::DataReader& p) {
     return ranks;
 }
 
+void RegisterCollectibles(scene::ComponentRegistry& registry) {
+    registry.Register("CollectableFossil",
+                      [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
+                          int index = p.Int("index");
+                          if (index < 0 || index >= 12)
+                              p.FailAt("index", "expected a chest from 0 to 11");
+                          o.AddComponent<CollectableFossil>().index = index;
+                      });
+    // Scene data for the game manager's chests, kept with the chests' own world file: the twelve
+    // templates and the points they lie at, in chest order.
+    registry.Register(
+        "Collectibles", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+            std::vector<std::string> templates = p.Strings("collectibleTemplates");
+            if (templates.size() != 12)
+                p.FailAt("collectibleTemplates", "expected twelve templates, one per chest");
+            ctx.Wire(p, [&ctx, templates](const scene::DataReader& d) {
+                for (size_t i = 0; i < templates.size(); ++i)
+                    if (!ctx.scene().HasTemplate(templates[i]))
+                        d.At("collectibleTemplates").At(i).Fail("no template '" + templates[i] + "'");
+                std::vector<platform::ObjectRef> points;
+                for (platform::Transform* point : ctx.Require(d, "fossilSpawnPoints").transform().children())
+                    points.emplace_back(&point->gameObject());
+                if (points.size() != templates.size())
+                    d.FailAt("fossilSpawnPoints", "expected one point per chest template");
+                SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
+                if (!sm)
+                    return;
+                sm->collectibleTemplates = templates;
+                sm->fossilSpawnPoints = points;
+            });
+        });
+    // The achievements in index order: what each pays and the page's sprites that show it.
+    registry.Register(
+        "Achievements", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+            std::vector<scene::DataReader> entries = p.Elements("achievements");
+            if (entries.size() != 26)
+                p.FailAt("achievements", "expected the 26 achievements in order");
+            for (const scene::DataReader& e : entries)
+                if (e.Int("experienceGain") < 0)
+                    e.FailAt("experienceGain", "must not be negative");
+            ctx.Wire(p, [&ctx](const scene::DataReader& d) {
+                std::vector<SimManager::CustomAchievement> list;
+                for (const scene::DataReader& e : d.Elements("achievements")) {
+                    SimManager::CustomAchievement a;
+                    a.experienceGain = e.Int("experienceGain");
+                    a.starSprite = &ctx.RequireComponent<platform::Sprite>(e, "starSprite");
+                    a.backgroundSprite = &ctx.RequireComponent<platform::Sprite>(e, "backgroundSprite");
+                    list.push_back(a);
+                }
+                if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true))
+                    sm->gameAchievements = std::move(list);
+            });
+        });
+}
+
 } // namespace
 
 void RegisterProgressionComponents(scene::ComponentRegistry& registry) {
+    RegisterCollectibles(registry);
     registry.Register("ProgressionEntryPoints",
                       [](platform::GameObject& o, const scene::DataReader&, scene::BuildContext&) {
                           o.AddComponent<ProgressionEntryPoints>();

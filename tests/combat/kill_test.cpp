@@ -27,7 +27,9 @@ TEST(Kills, EachKillPaysTheAnimalsExperienceAndCountsInTheSlot) {
         ASSERT_TRUE(g.Press("Attack"));
         g.Seconds(0.3);
         ASSERT_TRUE(fight.dead);
-        EXPECT_EQ(sm.curExperience, experience + fight.myExperience);
+        // The first kill of the slot also earns the first hunting achievement.
+        const int earned = kill == 1 ? sm.gameAchievements[0].experienceGain : 0;
+        EXPECT_EQ(sm.curExperience, experience + fight.myExperience + earned);
         EXPECT_EQ(g.store->GetInt(SaveKeys(0, 0).Played(SaveKeys::kWolfExperience)), sm.curExperience);
         EXPECT_EQ(g.Stored(SaveKeys::kAnimalsKilled), kill);
         EXPECT_EQ(std::count(sm.allEnemiesList.begin(), sm.allEnemiesList.end(), platform::ObjectRef(wolf)),
@@ -37,7 +39,7 @@ TEST(Kills, EachKillPaysTheAnimalsExperienceAndCountsInTheSlot) {
         // The next bite finds a beaten animal: nothing more is paid.
         g.Seconds(0.3);
         horse.BiteEnemy(wolf);
-        EXPECT_EQ(sm.curExperience, experience + fight.myExperience);
+        EXPECT_EQ(sm.curExperience, experience + fight.myExperience + earned);
         EXPECT_EQ(g.Stored(SaveKeys::kAnimalsKilled), kill);
         wolf->transform().SetPosition(Vec3(0, 0, 60)); // out of the way of the next one
         g.Seconds(0.6);
@@ -138,11 +140,12 @@ TEST(FightScenario, BiteAHostileAnimalUntilBeatenAndEatItsCarcass) {
             state = j["state"];
     }
     EXPECT_EQ(store["0AnimalsKilled"], 1);
-    // The kill's pay and one portion of the carcass (150).
-    EXPECT_EQ(store["00WolfExperience"], experience + fight.myExperience + 150);
+    // The kill's pay, the first hunting achievement's and one portion of the carcass (150).
+    const int paid = experience + fight.myExperience + sm.gameAchievements[0].experienceGain + 150;
+    EXPECT_EQ(store["00WolfExperience"], paid);
+    EXPECT_EQ(store["0Achievement0"], 1);
     EXPECT_EQ(hud["experienceLabel"]["text"],
-              SimManager::GetCommaString(experience + fight.myExperience + 150) + "/" +
-                  SimManager::GetCommaString(sm.experienceToNextLevel));
+              SimManager::GetCommaString(paid) + "/" + SimManager::GetCommaString(sm.experienceToNextLevel));
     EXPECT_EQ(fight.eatenLevel, portions - 1);
     // A carcass portion refills hunger for 1.5 s at 0.003 a step.
     EXPECT_NEAR(hud["hungerSlider"]["value"].get<float>() - hunger, 0.225f, 0.0031f);

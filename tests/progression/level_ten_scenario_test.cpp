@@ -37,7 +37,8 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
     {
         app::HeadlessHost host(*store, 7);
         // 1000 a call with at most one level a call: levels 2..9 need 29430 in all, so the 29th call reaches
-        // level 9 and the 30th level 10 with 30000 - 29430 - 5863 = 570 left of the 6595 that 10 needs.
+        // level 9 and the 30th level 10 with 30000 - 29430 - 5863 = 570 left of the 6595 that 10 needs; the
+        // level-10 achievement then adds its 1000 once the level-up is over.
         std::vector<json> dumps = support::RunScenario(
             host, "wait 0.25\ndump store\n" + Repeat("call ForceGainXP", 29) +
                       "dump state\ncall ForceGainXP\ndump store\ndump hud\ndump state\n");
@@ -50,15 +51,13 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
 
         EXPECT_EQ(atNine["curLevel"], 9);
         EXPECT_EQ(state["curLevel"], 10);
-        EXPECT_EQ(state["curExperience"], 570);
+        EXPECT_EQ(state["curExperience"], 1570);
         EXPECT_EQ(state["experienceToNextLevel"], 6595);
 
         // Exactly these keys came in or changed, and none went.
-        const json expected = {{"00WolfExperience", 570},
-                               {"00WolfLevel", 10},
-                               {"00AvailableStatPoints", 3},
-                               {"00AvailableBuffPoints", 2},
-                               {"00AvailableSkillPoints", 1}};
+        const json expected = {{"00WolfExperience", 1570},   {"00WolfLevel", 10},
+                               {"0Achievement8", 1},         {"00AvailableStatPoints", 3},
+                               {"00AvailableBuffPoints", 2}, {"00AvailableSkillPoints", 1}};
         json changed = json::object();
         for (auto& [key, value] : after.items())
             if (!before.contains(key) || before[key] != value)
@@ -67,10 +66,10 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
         for (auto& [key, value] : before.items())
             EXPECT_TRUE(after.contains(key)) << key << " was deleted";
 
-        EXPECT_EQ(Text(hud, "experienceLabel"), "570/6,595");
-        EXPECT_NEAR(hud["experienceSlider"].value("value", -1.0), 570.0 / 6595.0, 1e-5);
+        EXPECT_EQ(Text(hud, "experienceLabel"), "1,570/6,595");
+        EXPECT_NEAR(hud["experienceSlider"].value("value", -1.0), 1570.0 / 6595.0, 1e-5);
         EXPECT_EQ(Text(hud, "stats_levelLabel"), "10");
-        EXPECT_EQ(Text(hud, "stats_experienceLabel"), "570/6,595");
+        EXPECT_EQ(Text(hud, "stats_experienceLabel"), "1,570/6,595");
         EXPECT_EQ(Text(hud, "stats_healthLabel"),
                   SimManager::GetCommaString(state["curHealth"].get<int>()) + "/" +
                       SimManager::GetCommaString(state["maxHealth"].get<int>()));
@@ -89,7 +88,7 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
         for (int n = 1; n <= 3; ++n)
             EXPECT_FALSE(hud["skillButton" + std::to_string(n)]["visible"].get<bool>()) << n;
         EXPECT_EQ(Text(hud, "announcementLabel"), "LEVEL UP!");
-        EXPECT_EQ(Text(hud, "experienceGainLabel"), "+1000 EXP");
+        EXPECT_EQ(Text(hud, "experienceGainLabel"), "+1000 EXP Achievement Earned!");
         EXPECT_EQ(Text(hud, "stats_attackLabel"), "7"); // 2.5 x (9 / 5 + 1), truncated
     }
 
@@ -101,7 +100,7 @@ TEST(LevelTenScenario, ForceGainXPToLevelTenLeavesTheKeysAndTextsOfTheLevels) {
             host, "wait 0.25\ndump hud\ncall IncreaseStat1\ncall IncreaseSkill2\ndump hud\ndump store\n");
         ASSERT_EQ(dumps.size(), 3u);
         EXPECT_EQ(Text(dumps[0]["hud"], "stats_levelLabel"), "10");
-        EXPECT_EQ(Text(dumps[0]["hud"], "experienceLabel"), "570/6,595");
+        EXPECT_EQ(Text(dumps[0]["hud"], "experienceLabel"), "1,570/6,595");
         EXPECT_EQ(Text(dumps[0]["hud"], "statPointsAvailable"), "+3");
         const json& hud = dumps[1]["hud"];
         const json& saved = dumps[2]["store"];
