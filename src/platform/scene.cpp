@@ -392,6 +392,12 @@ void EntryPoints::Register(std::string name, Component* owner, std::function<voi
     entries_[std::move(name)] = Entry{owner, std::move(fn)};
 }
 
+void EntryPoints::RegisterNumbered(std::string_view prefix, int first, int last, Component* owner,
+                                   std::function<void(int)> fn) {
+    for (int n = first; n <= last; ++n)
+        Register(std::string(prefix) + std::to_string(n), owner, [fn, n] { fn(n); });
+}
+
 bool EntryPoints::Has(std::string_view name) const {
     return entries_.find(name) != entries_.end();
 }
@@ -598,15 +604,15 @@ GameObject& Scene::Spawn(const TemplateBuilder& builder, const Vec3& position, c
     return root;
 }
 
-void Scene::AddDumpContributor(std::string section, DumpContributor fn) {
-    dumps_.emplace(std::move(section), std::move(fn));
+void Scene::AddDumpContributor(std::string section, Component* owner, DumpContributor fn) {
+    dumps_.emplace(std::move(section), DumpEntry{owner, std::move(fn)});
 }
 
 nlohmann::json Scene::Dump(std::string_view section) const {
     nlohmann::json out = nlohmann::json::object();
     auto [lo, hi] = dumps_.equal_range(section);
     for (auto it = lo; it != hi; ++it)
-        it->second(out);
+        it->second.fn(out);
     return out;
 }
 
@@ -755,6 +761,7 @@ void Scene::DropComponentState(Component* c) {
             }
         }
     entryPoints_.RemoveOwner(c);
+    std::erase_if(dumps_, [c](const auto& d) { return d.second.owner == c; });
 }
 
 void Scene::FlushDestroyed() {

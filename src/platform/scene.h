@@ -297,6 +297,13 @@ struct HostRecord {
 class EntryPoints {
 public:
     void Register(std::string name, Component* owner, std::function<void()> fn);
+    // An operation of the owner itself.
+    template <class C> void Register(std::string name, C* owner, void (C::*op)()) {
+        Register(std::move(name), owner, [owner, op] { (owner->*op)(); });
+    }
+    // One entry per number: prefix + n for n in first..last, each calling fn(n) ("LoadSave1".."LoadSave5").
+    void RegisterNumbered(std::string_view prefix, int first, int last, Component* owner,
+                          std::function<void(int)> fn);
     bool Has(std::string_view name) const;
     bool Call(std::string_view name) const;
     std::vector<std::string> Names() const;
@@ -382,8 +389,13 @@ public:
     ButtonDriver* buttonDriver() const { return buttonDriver_; }
     void SetButtonDriver(ButtonDriver* driver) { buttonDriver_ = driver; }
 
-    // Dumps: contributors fill one JSON object per section ("state", "hud", ...).
-    void AddDumpContributor(std::string section, DumpContributor fn);
+    // Dumps: contributors fill one JSON object per section ("state", "hud", ...). A component's
+    // contributor is dropped with the component, so it may capture `this`; the ownerless form is for
+    // scene systems, which live as long as the scene.
+    void AddDumpContributor(std::string section, Component* owner, DumpContributor fn);
+    void AddDumpContributor(std::string section, DumpContributor fn) {
+        AddDumpContributor(std::move(section), nullptr, std::move(fn));
+    }
     nlohmann::json Dump(std::string_view section) const;
 
     // One frame of dt real seconds:
@@ -463,7 +475,11 @@ private:
     std::map<std::type_index, SceneSystem*> systemByType_;
     std::vector<std::unique_ptr<Deferred>> deferred_;
     std::vector<std::unique_ptr<Routine>> routines_;
-    std::multimap<std::string, DumpContributor, std::less<>> dumps_;
+    struct DumpEntry {
+        Component* owner;
+        DumpContributor fn;
+    };
+    std::multimap<std::string, DumpEntry, std::less<>> dumps_;
     uint64_t nextSeq_ = 0;
     double fixedAccumulator_ = 0.0;
     bool tearingDown_ = false;

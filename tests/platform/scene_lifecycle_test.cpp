@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,43 @@ TEST(EntryPoints, CallByNameAndForgetDestroyedOwners) {
     w.scene.Frame(0.02f);
     EXPECT_FALSE(w.scene.entryPoints().Call("ForceGainXP"));
     EXPECT_EQ(calls, 1);
+}
+
+TEST(EntryPoints, NumberedFamilyCallsWithItsNumberAndGoesWithItsOwner) {
+    std::vector<std::string> log;
+    World w;
+    GameObject& o = w.scene.CreateObject("o");
+    auto& r = o.AddComponent<Recorder>(log, "o");
+    std::vector<int> called;
+    w.scene.entryPoints().RegisterNumbered("OpenChest", 0, 11, &r, [&](int n) { called.push_back(n); });
+    for (const char* name : {"OpenChest0", "OpenChest11", "OpenChest3"})
+        EXPECT_TRUE(w.scene.entryPoints().Call(name)) << name;
+    for (const char* name : {"OpenChest12", "OpenChest-1", "OpenChest", "OpenChest03"})
+        EXPECT_FALSE(w.scene.entryPoints().Has(name)) << name;
+    EXPECT_EQ(called, (std::vector<int>{0, 11, 3}));
+    w.scene.Destroy(o);
+    w.scene.Frame(0.02f);
+    EXPECT_FALSE(w.scene.entryPoints().Call("OpenChest0"));
+    EXPECT_EQ(called.size(), 3u);
+}
+
+// A contributor may capture its component: it is dropped when the component's object is freed, and only
+// that one; a destroyed object's contributor still reports until the end of the frame frees it.
+TEST(Dumps, ContributorsGoWithTheirOwner) {
+    std::vector<std::string> log;
+    World w;
+    GameObject& a = w.scene.CreateObject("a");
+    GameObject& b = w.scene.CreateObject("b");
+    auto& ra = a.AddComponent<Recorder>(log, "a");
+    auto& rb = b.AddComponent<Recorder>(log, "b");
+    w.scene.AddDumpContributor("state", &ra, [&ra](nlohmann::json& j) { j["a"] = ra.gameObject().name(); });
+    w.scene.AddDumpContributor("state", &rb, [&rb](nlohmann::json& j) { j["b"] = rb.gameObject().name(); });
+    w.scene.AddDumpContributor("state", [](nlohmann::json& j) { j["system"] = true; });
+    EXPECT_EQ(w.scene.Dump("state"), (nlohmann::json{{"a", "a"}, {"b", "b"}, {"system", true}}));
+    w.scene.Destroy(a);
+    EXPECT_TRUE(w.scene.Dump("state").contains("a"));
+    w.scene.Frame(0.02f);
+    EXPECT_EQ(w.scene.Dump("state"), (nlohmann::json{{"b", "b"}, {"system", true}}));
 }
 
 } // namespace
