@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/herd_member_stand_in.h"
+#include "core/sim_dump.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
@@ -77,104 +78,60 @@ SimManager::~SimManager() {
         instance = nullptr; // a reloaded scene must never see the old manager
 }
 
-// Widgets are found by the field names the HUD layout gives them; an absent one stays empty and every step
-// that uses it is skipped.
-void SimManager::BindHudFields() {
-    platform::Hud* hud = scene().GetSystem<platform::Hud>();
-    if (!hud)
-        return;
-    auto bind = [hud](auto& field, const std::string& name) {
-        using Field = std::decay_t<decltype(field)>;
-        if constexpr (std::is_same_v<Field, platform::ObjectRef>) {
-            field = hud->Find(name);
-        } else {
-            using T = std::remove_pointer_t<decltype(field.Get())>;
-            field = hud->Find<T>(name);
-        }
-    };
-    auto bindAll = [&bind](auto& fields, const std::string& name) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            bind(fields[i], name + "[" + std::to_string(i) + "]");
-    };
-    bind(healthSlider, "healthSlider");
-    bind(hungerSlider, "hungerSlider");
-    bind(thirstSlider, "thirstSlider");
-    bind(energySlider, "energySlider");
-    bind(experienceSlider, "experienceSlider");
-    bind(healingSlider, "healingSlider");
-    bind(collectSlider, "collectSlider");
-    bindAll(mateHealthSlider, "mateHealthSlider");
-    bind(experienceLabel, "experienceLabel");
-    bind(announcementLabel, "announcementLabel");
-    bind(experienceGainLabel, "experienceGainLabel");
-    // Homes and treats.
-    bind(denActions, "denActions");
-    bind(outsideActions, "outsideActions");
-    bindAll(treatCountLabels, "treatCountLabels");
-    for (size_t a = 0; a < denCenterTransforms.size(); ++a) {
-        platform::Ref<platform::Sprite> icon;
-        bind(icon, "denMapIcons[" + std::to_string(a) + "]");
-        denMapIcons.push_back(icon);
-    }
-    // Herd panel and naming.
-    bindAll(mateFilledPanels, "mateFilledPanels");
-    bindAll(animalNameLabels, "animalNameLabels");
-    bind(customize_WolfNameLabel, "customize_WolfNameLabel");
-    bind(keyboardPanel, "keyboardPanel");
-    bind(keyboardNameDisplay, "keyboardNameDisplay");
-    // Menu pages, save slots and instructions.
-    bind(hudPanel, "hudPanel");
-    bind(settingsPanel, "settingsPanel");
-    bind(customizationPanel, "customizationPanel");
-    bind(resetPromptPanel, "resetPromptPanel");
-    bindAll(savedGameLabels, "savedGameLabels");
-    for (int i = 0;; ++i) {
-        platform::GameObject* page = hud->Find("instructionsPanels[" + std::to_string(i) + "]");
-        if (!page)
-            break;
-        instructionsPanels.push_back(page);
-    }
-}
-
-void SimManager::RegisterEntryPoints() {
-    platform::EntryPoints& entries = scene().entryPoints();
-    auto add = [this, &entries](const char* name, void (SimManager::*op)()) {
-        entries.Register(name, this, [this, op] { (this->*op)(); });
-    };
-    add("LoadSave1", &SimManager::LoadSave1);
-    add("LoadSave2", &SimManager::LoadSave2);
-    add("LoadSave3", &SimManager::LoadSave3);
-    add("LoadSave4", &SimManager::LoadSave4);
-    add("LoadSave5", &SimManager::LoadSave5);
-    add("PromptForReset", &SimManager::PromptForReset);
-    add("CancelReset", &SimManager::CancelReset);
-    add("ResetData", &SimManager::ResetData);
-    add("EditPlayerName", &SimManager::EditPlayerName);
-    add("ToggleHUDPanel", &SimManager::ToggleHUDPanel);
-    add("ShowSettingsPanel", &SimManager::ShowSettingsPanel);
-    add("ShowCustomizationPanel", &SimManager::ShowCustomizationPanel);
-    add("NextInstruction", &SimManager::NextInstruction);
-    add("EndInstructions", &SimManager::EndInstructions);
+void SimManager::AddStateDump(std::function<void(nlohmann::json&)> contributor) {
+    scene().AddDumpContributor("state", this, std::move(contributor));
 }
 
 void SimManager::Awake() {
     instance = this;
     platform::KeyValueStore& s = store();
-    BindHudFields();
-    RegisterEntryPoints();
-    RegisterStateDump();
+    // The one writer of the played horse's pose.
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(savedGameIndex);
+        WM_DUMP(curPackIndex);
+        WM_DUMP(packIndexOrganization);
+        WM_DUMP(curPlayer);
+        WM_DUMP(playerCameraScript);
+        WM_DUMP(newMask);
+        if (curPlayer) {
+            const platform::Transform& t = curPlayer->transform();
+            platform::Vec3 p = t.position();
+            j["position"] =
+                nlohmann::json::array({sim_dump::ToJson(p.x), sim_dump::ToJson(p.y), sim_dump::ToJson(p.z)});
+            j["yaw"] = sim_dump::ToJson(t.eulerAngles().y);
+        }
+        j["animalsOut"] = scene().FindObjectsWithTag("Enemy").size();
+    });
+    // Each group wires itself: its HUD widgets, its entry points, its part of the state dump. This order,
+    // the order of the header's blocks, is the only place the groups meet.
+    SetupVitals();
+    SetupExperience();
+    SetupSaveSlots();
+    SetupSwitching();
+    SetupActions();
+    SetupEating();
+    SetupCombat();
+    SetupCoat();
+    SetupPerfectKick();
+    SetupPoints();
+    SetupAchievements();
+    SetupBuffs();
+    SetupNaming();
+    SetupPanels();
+    SetupSettings();
+    SetupPools();
+    SetupThreat();
+    SetupRoster();
+    SetupBonding();
+    SetupTreats();
+    SetupHomes();
+    SetupHerdHealth();
+    SetupQuests();
+    SetupRaces();
+    SetupWeather();
+    SetupVegetation();
 
     savedGameIndex = InRange(StoredInt(SaveKeys::SavedGameIndex()), 0, SaveKeys::kSlots - 1, 0);
-
-    if (announcementLabel) {
-        announcementAlphaTween = announcementLabel->gameObject().GetComponent<platform::TweenAlpha>();
-        announcementPositionTween = announcementLabel->gameObject().GetComponent<platform::TweenPosition>();
-    }
-    if (experienceGainLabel) {
-        experienceGainAlphaTween = experienceGainLabel->gameObject().GetComponent<platform::TweenAlpha>();
-        experienceGainPositionTween =
-            experienceGainLabel->gameObject().GetComponent<platform::TweenPosition>();
-    }
 
     // Pack slots: the stored records are used only when together they name every record once, otherwise
     // two slots would share one horse's keys and another horse would be lost from the herd.
@@ -433,10 +390,6 @@ void SimManager::Update() {
         scene().Quit();
 }
 
-int SimManager::GetPlayerLevel() {
-    return CheckHighestWolfLevel();
-}
-
 bool SimManager::PlayerIsBaby() const {
     return curPackIndex != 0 && curLevel < 5;
 }
@@ -445,9 +398,4 @@ std::string SimManager::GetPlayerName() const {
     if (curPackIndex < 0 || curPackIndex >= kPackSlots)
         return "";
     return animalNames[static_cast<size_t>(curPackIndex)];
-}
-
-void SimManager::InitializeMissionSpots() {
-    for (const platform::ObjectRef& spot : worldMissionSpots)
-        possibleMissionSpots.push_back(spot);
 }

@@ -106,31 +106,23 @@ nlohmann::json Name(const platform::ObjectRef& ref) {
 // Buttons and the state dump
 
 void PlayerController::RegisterActionEntryPoints() {
-    platform::EntryPoints& entries = scene().entryPoints();
-    auto add = [this, &entries](const char* name, void (PlayerController::*op)()) {
-        entries.Register(name, this, [this, op] { (this->*op)(); });
-        ExposeOperation(name, [this, op] { (this->*op)(); });
-    };
-    add("Attack", &PlayerController::Attack);
-    add("Attack2", &PlayerController::Attack2);
-    add("Roar", &PlayerController::Roar);
-    add("Growl", &PlayerController::Growl);
-    add("Pee", &PlayerController::Pee);
-    add("Drink", &PlayerController::Drink);
-    add("ToggleStealthMode", &PlayerController::ToggleStealthMode);
-    add("Ability1", &PlayerController::Ability1);
-    add("Ability2", &PlayerController::Ability2);
-    add("Ability3", &PlayerController::Ability3);
-    add("StartEating", &PlayerController::StartEating);
-    add("StopEating", &PlayerController::StopEating);
+    AddOperation("Attack", &PlayerController::Attack);
+    AddOperation("Attack2", &PlayerController::Attack2);
+    AddOperation("Roar", &PlayerController::Roar);
+    AddOperation("Growl", &PlayerController::Growl);
+    AddOperation("Pee", &PlayerController::Pee);
+    AddOperation("Drink", &PlayerController::Drink);
+    AddOperation("ToggleStealthMode", &PlayerController::ToggleStealthMode);
+    AddOperation("Ability1", &PlayerController::Ability1);
+    AddOperation("Ability2", &PlayerController::Ability2);
+    AddOperation("Ability3", &PlayerController::Ability3);
+    AddOperation("StartEating", &PlayerController::StartEating);
+    AddOperation("StopEating", &PlayerController::StopEating);
 }
 
 void PlayerController::RegisterActionStateDump() {
-    platform::Ref<PlayerController> self(this);
-    scene().AddDumpContributor("state", [self](nlohmann::json& j) {
-        const PlayerController* pc = self.Get();
-        if (!pc)
-            return;
+    scene().AddDumpContributor("state", this, [this](nlohmann::json& j) {
+        const PlayerController* pc = this;
         nlohmann::json& p = j["player"];
         p["canAttack"] = pc->canAttack;
         p["canAttack2"] = pc->canAttack2;

@@ -85,21 +85,23 @@ void PlayerController::SetUpAnimations() {
     SetClipSpeed(anim, jumpingLoopClipName, kInAirLoopClipSpeed);
 }
 
+// A button's entry point that is also one of the horse's exposed operations.
+void PlayerController::AddOperation(const char* name, void (PlayerController::*op)()) {
+    scene().entryPoints().Register(name, this, op);
+    ExposeOperation(name, [this, op] { (this->*op)(); });
+}
+
 void PlayerController::RegisterEntryPoints() {
     platform::EntryPoints& entries = scene().entryPoints();
-    auto add = [this, &entries](const char* name, void (PlayerController::*op)()) {
-        entries.Register(name, this, [this, op] { (this->*op)(); });
-        ExposeOperation(name, [this, op] { (this->*op)(); });
-    };
-    add("Jump", &PlayerController::Jump);
-    add("Run", &PlayerController::Run);
-    add("StopRunning", &PlayerController::StopRunning);
-    add("OutOfEnergy", &PlayerController::OutOfEnergy);
-    add("POVCamera", &PlayerController::POVCamera);
-    add("PlayIdle", &PlayerController::PlayIdle);
-    add("LayDown", &PlayerController::LayDown);
-    add("AllowAct", &PlayerController::AllowAct);
-    add("AllowMove", &PlayerController::AllowMove);
+    AddOperation("Jump", &PlayerController::Jump);
+    AddOperation("Run", &PlayerController::Run);
+    AddOperation("StopRunning", &PlayerController::StopRunning);
+    AddOperation("OutOfEnergy", &PlayerController::OutOfEnergy);
+    AddOperation("POVCamera", &PlayerController::POVCamera);
+    AddOperation("PlayIdle", &PlayerController::PlayIdle);
+    AddOperation("LayDown", &PlayerController::LayDown);
+    AddOperation("AllowAct", &PlayerController::AllowAct);
+    AddOperation("AllowMove", &PlayerController::AllowMove);
     // The locked and free controls change the camera too, which is what stores the style for next time.
     entries.Register("LockCamera", this, [this] {
         LockCamera();
@@ -114,10 +116,8 @@ void PlayerController::RegisterEntryPoints() {
 }
 
 void PlayerController::RegisterStateDump() {
-    scene().AddDumpContributor("state", [this](nlohmann::json& j) {
-        platform::Vec3 pos = transform().position();
-        j["position"] = {Json(pos.x), Json(pos.y), Json(pos.z)};
-        j["yaw"] = Json(transform().eulerAngles().y);
+    // The pose is the hub's to write: it is the played horse's.
+    scene().AddDumpContributor("state", this, [this](nlohmann::json& j) {
         nlohmann::json& p = j["player"];
         p["curTypeIndex"] = curTypeIndex;
         p["curManeTypeIndex"] = curManeTypeIndex;

@@ -321,6 +321,7 @@ public:
     void StartPerfectKick(platform::GameObject* kicked);
 
 private:
+    void AddOperation(const char* name, void (PlayerController::*op)());
     void RegisterEntryPoints();
     void RegisterStateDump();
     void SampleInput();

@@ -1,7 +1,6 @@
 #include "core/sim_manager.h"
 #include "platform/hud/widget.h"
 #include "progression/collectable_fossil.h"
-#include "progression/progression_entry_points.h"
 #include "scene/component_registrations.h"
 
 namespace {
@@ -80,10 +79,6 @@ void RegisterCollectibles(scene::ComponentRegistry& registry) {
 
 void RegisterProgressionComponents(scene::ComponentRegistry& registry) {
     RegisterCollectibles(registry);
-    registry.Register("ProgressionEntryPoints",
-                      [](platform::GameObject& o, const scene::DataReader&, scene::BuildContext&) {
-                          o.AddComponent<ProgressionEntryPoints>();
-                      });
     // Scene data for SimManager.possiblePackRanks, kept beside the rank display. It is handed over once the
     // whole scene is built, before any creation hook runs; a scene without a SimManager ignores it.
     registry.Register("PackRanks",

@@ -19,7 +19,7 @@ public:
     float angularSpeed = 0.4f;
 
     void Awake() override {
-        scene().AddDumpContributor("state", [this](nlohmann::json& j) {
+        scene().AddDumpContributor("state", this, [this](nlohmann::json& j) {
             Vec3 pos = transform().position();
             j["position"] = {pos.x, pos.y, pos.z};
             j["yaw"] = transform().eulerAngles().y;

@@ -355,7 +355,7 @@ TEST(StatsPanel, TheAttackFigureFollowsTheLevelAndStrength) {
         g.LevelUp();
     g.sm->availableStatPoints = 10;
     for (int i = 0; i < 10; ++i)
-        g.sm->IncreaseStat2();
+        g.sm->IncreaseStat(2);
     EXPECT_EQ(g.Text("stats_attackLabel"), "8"); // modifier 1.1 at level 11
 }
 

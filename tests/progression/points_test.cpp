@@ -151,13 +151,13 @@ protected:
         }
     }
     void PressAll() {
-        g.sm->IncreaseStat1();
-        g.sm->IncreaseStat2();
-        g.sm->IncreaseStat3();
-        g.sm->IncreaseStat4();
-        g.sm->IncreaseSkill1();
-        g.sm->IncreaseSkill2();
-        g.sm->IncreaseSkill3();
+        g.sm->IncreaseStat(1);
+        g.sm->IncreaseStat(2);
+        g.sm->IncreaseStat(3);
+        g.sm->IncreaseStat(4);
+        g.sm->IncreaseSkill(1);
+        g.sm->IncreaseSkill(2);
+        g.sm->IncreaseSkill(3);
     }
     SimScene g;
 };
@@ -202,7 +202,7 @@ TEST_F(Spending, AStatPointRaisesThePlayedRecordsStat) {
     g.sm->availableStatPoints = 2;
     g.sm->stat_2_EffectIncreaseAmount[4] = 6;
     auto before = g.Snapshot();
-    g.sm->IncreaseStat2();
+    g.sm->IncreaseStat(2);
     EXPECT_EQ(g.sm->stat_2_EffectIncreaseAmount[4], 7);
     EXPECT_EQ(g.sm->stat_2_EffectIncreaseAmount[0], 0);
     EXPECT_EQ(g.sm->availableStatPoints, 1);
@@ -217,7 +217,7 @@ TEST_F(Spending, AStatPointRaisesThePlayedRecordsStat) {
 
 TEST_F(Spending, ASkillPointRaisesTheSkillAndShowsItsButton) {
     g.sm->availableSkillPoints = 1;
-    g.sm->IncreaseSkill2();
+    g.sm->IncreaseSkill(2);
     EXPECT_EQ(g.sm->skillLevel2, 1);
     EXPECT_EQ(g.Int("00Skill_2_Level"), 1);
     EXPECT_EQ(g.Int("00AvailableSkillPoints"), 0);
@@ -235,10 +235,10 @@ TEST_F(Spending, TheThirdLevelOfEnhancedSensesEnablesItsTrigger) {
     senses.SetEnabled(false);
     g.sm->ability1Level3Collider = &senses;
     g.sm->availableSkillPoints = 3;
-    g.sm->IncreaseSkill1();
-    g.sm->IncreaseSkill1();
+    g.sm->IncreaseSkill(1);
+    g.sm->IncreaseSkill(1);
     EXPECT_FALSE(senses.enabled());
-    g.sm->IncreaseSkill1();
+    g.sm->IncreaseSkill(1);
     EXPECT_TRUE(senses.enabled());
     EXPECT_EQ(g.Pips("skill_1_LevelSprites"), "xxx");
 

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "core/panel_shake.h"
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
 #include "platform/particles/particle_system.h"
@@ -270,4 +272,22 @@ void SimManager::SneakAttack() {
 
 void SimManager::InstaKill() {
     CheckAchievement(25);
+}
+
+void SimManager::SetupCombat() {
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(isHealing);
+        WM_DUMP(healCompletionAmount);
+        WM_DUMP(statsPounceCount);
+        WM_DUMP(pounceAmount);
+        WM_DUMP(pounceMaxAmount);
+        WM_DUMP(curTarget);
+        WM_DUMP(ability1DefenseBoost);
+        WM_DUMP(healingPanel);
+        WM_DUMP(healthPanel);
+        WM_DUMP(healParticles);
+        WM_DUMP(flashSpriteTween);
+        WM_DUMP(damageSpriteTween);
+        WM_DUMP(playerIsDying);
+    });
 }

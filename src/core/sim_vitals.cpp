@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/panel_shake.h"
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
 #include "platform/hud/hud.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/widget.h"
 #include "platform/tween/easing.h"
 #include "platform/tween/tween_system.h"
@@ -261,4 +263,35 @@ void SimManager::FixedUpdate() {
         collectCompletionAmount -= kCollectDecay;
         Show(collectSlider, collectCompletionAmount);
     }
+}
+
+void SimManager::SetupVitals() {
+    platform::Scene& sc = scene();
+    platform::BindHud(sc, healthSlider, "healthSlider");
+    platform::BindHud(sc, hungerSlider, "hungerSlider");
+    platform::BindHud(sc, thirstSlider, "thirstSlider");
+    platform::BindHud(sc, energySlider, "energySlider");
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(maxHealth);
+        WM_DUMP(curHealth);
+        WM_DUMP(loseDelay);
+        WM_DUMP(loseSpeed);
+        WM_DUMP(energyLoseSpeed);
+        WM_DUMP(gainSpeed);
+        WM_DUMP(healthAmount);
+        WM_DUMP(hungerAmount);
+        WM_DUMP(thirstAmount);
+        WM_DUMP(energyAmount);
+        WM_DUMP(loseHealth);
+        WM_DUMP(loseHunger);
+        WM_DUMP(loseThirst);
+        WM_DUMP(loseEnergy);
+        WM_DUMP(gainHealth);
+        WM_DUMP(gainHunger);
+        WM_DUMP(gainThirst);
+        WM_DUMP(gainEnergy);
+        WM_DUMP(isRunning);
+        WM_DUMP(outOfEnergySound);
+        WM_DUMP(energyPanel);
+    });
 }

@@ -2,6 +2,7 @@
 // indicator and the drink button.
 #include "core/sim_manager.h"
 #include "platform/hud/hud.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
 #include "platform/particles/particle_system.h"
@@ -42,22 +43,16 @@ void ShowField(platform::Scene& scene, const char* field, bool shown) {
 } // namespace
 
 void SimManager::BindActionWidgets() {
-    platform::Hud& hud = platform::Hud::Of(scene());
-    if (!healingPanel)
-        healingPanel = hud.Find("healingPanel");
-    if (!healingSlider)
-        healingSlider = hud.Find<platform::Slider>("healingSlider");
+    platform::Scene& sc = scene();
+    platform::BindHud(sc, healingPanel, "healingPanel");
+    platform::BindHud(sc, healingSlider, "healingSlider");
     // The health bar itself shakes when no panel of its own is named.
-    if (!healthPanel)
-        healthPanel = hud.Find("healthPanel");
-    if (!healthPanel && healthSlider)
+    if (!platform::BindHud(sc, healthPanel, "healthPanel") && healthSlider)
         healthPanel = &healthSlider->gameObject();
-    if (!flashSpriteTween)
-        flashSpriteTween = hud.Find<platform::TweenAlpha>("flashSpriteTween");
-    if (!damageSpriteTween)
-        damageSpriteTween = hud.Find<platform::TweenAlpha>("damageSpriteTween");
+    platform::BindHud(sc, flashSpriteTween, "flashSpriteTween");
+    platform::BindHud(sc, damageSpriteTween, "damageSpriteTween");
     if (!healParticles)
-        if (platform::GameObject* o = scene().FindIncludingInactive(kHealParticlesObject))
+        if (platform::GameObject* o = sc.FindIncludingInactive(kHealParticlesObject))
             healParticles = o->GetComponent<platform::ParticleSystem>();
 }
 
@@ -134,3 +129,7 @@ void SimManager::Growl(float coolTime) {
 void SimManager::ShowDrinkButton(bool doShow) {
     ShowField(scene(), kDrinkButton, doShow);
 }
+
+// The action widgets bind when a fight first needs them (BindActionWidgets); the buttons' entry points are
+// the horse's own.
+void SimManager::SetupActions() {}

@@ -2,6 +2,7 @@
 #include <variant>
 
 #include "core/sim_manager.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
 
@@ -20,31 +21,24 @@ std::optional<int> SimManager::StoredInt(const std::string& key) {
     return std::nullopt;
 }
 
-namespace {
-
-void LoadSave(SimManager& manager, int slot) {
-    manager.savedGameIndex = slot;
-    manager.store().SetInt(SaveKeys::SavedGameIndex(), slot);
-    manager.ToggleHUDPanel();
-    manager.scene().LoadScene(0);
+void SimManager::SetupSaveSlots() {
+    platform::Scene& sc = scene();
+    platform::BindHud(sc, resetPromptPanel, "resetPromptPanel");
+    platform::BindHud(sc, savedGameLabels, "savedGameLabels");
+    platform::EntryPoints& entries = sc.entryPoints();
+    entries.RegisterNumbered("LoadSave", 1, SaveKeys::kSlots, this, [this](int n) { LoadSave(n - 1); });
+    entries.Register("PromptForReset", this, &SimManager::PromptForReset);
+    entries.Register("CancelReset", this, &SimManager::CancelReset);
+    entries.Register("ResetData", this, &SimManager::ResetData);
 }
 
-} // namespace
-
-void SimManager::LoadSave1() {
-    LoadSave(*this, 0);
-}
-void SimManager::LoadSave2() {
-    LoadSave(*this, 1);
-}
-void SimManager::LoadSave3() {
-    LoadSave(*this, 2);
-}
-void SimManager::LoadSave4() {
-    LoadSave(*this, 3);
-}
-void SimManager::LoadSave5() {
-    LoadSave(*this, 4);
+void SimManager::LoadSave(int slot) {
+    if (slot < 0 || slot >= SaveKeys::kSlots)
+        return;
+    savedGameIndex = slot;
+    store().SetInt(SaveKeys::SavedGameIndex(), slot);
+    ToggleHUDPanel();
+    scene().LoadScene(0);
 }
 
 void SimManager::SetSaveName(const std::string& nameToSet) {

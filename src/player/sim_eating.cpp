@@ -54,3 +54,6 @@ void SimManager::EatCrop() {
     EatGrass();
     GainTreat(scene().random().Range(0, static_cast<int>(treatCounts.size())));
 }
+
+// Meals have no widgets, entry points or fields of their own.
+void SimManager::SetupEating() {}

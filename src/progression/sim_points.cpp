@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/layout_grid.h"
 #include "platform/hud/widget.h"
 #include "platform/physics/collider.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
-#include "progression/hud_fields.h"
 
 namespace {
 
@@ -131,21 +132,21 @@ void GrantPoint(SimManager& sm, int tempPackIndex, int& played, const char* keyN
 
 void SimManager::AddStatPoint(int tempPackIndex) {
     GrantPoint(*this, tempPackIndex, availableStatPoints, SaveKeys::kAvailableStatPoints, [this](int count) {
-        SetPlus(progression::BoundWidget(scene(), statPointsAvailable, "statPointsAvailable"), count);
+        SetPlus(platform::BindHud(scene(), statPointsAvailable, "statPointsAvailable"), count);
     });
 }
 
 void SimManager::AddSkillPoint(int tempPackIndex) {
-    GrantPoint(
-        *this, tempPackIndex, availableSkillPoints, SaveKeys::kAvailableSkillPoints, [this](int count) {
-            SetPlus(progression::BoundWidget(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
-                    count);
-        });
+    GrantPoint(*this, tempPackIndex, availableSkillPoints, SaveKeys::kAvailableSkillPoints,
+               [this](int count) {
+                   SetPlus(platform::BindHud(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
+                           count);
+               });
 }
 
 void SimManager::AddBuffPoint(int tempPackIndex) {
     GrantPoint(*this, tempPackIndex, availableBuffPoints, SaveKeys::kAvailableBuffPoints, [this](int count) {
-        SetPlus(progression::BoundWidget(scene(), buff_PointsAvailable, "buff_PointsAvailable"), count);
+        SetPlus(platform::BindHud(scene(), buff_PointsAvailable, "buff_PointsAvailable"), count);
     });
 }
 
@@ -154,8 +155,7 @@ void SimManager::SubtractStatPoint() {
         return;
     availableStatPoints -= 1;
     store().SetInt(Keys().Played(SaveKeys::kAvailableStatPoints), availableStatPoints);
-    SetPlus(progression::BoundWidget(scene(), statPointsAvailable, "statPointsAvailable"),
-            availableStatPoints);
+    SetPlus(platform::BindHud(scene(), statPointsAvailable, "statPointsAvailable"), availableStatPoints);
 }
 
 void SimManager::SubtractSkillPoint() {
@@ -163,7 +163,7 @@ void SimManager::SubtractSkillPoint() {
         return;
     availableSkillPoints -= 1;
     store().SetInt(Keys().Played(SaveKeys::kAvailableSkillPoints), availableSkillPoints);
-    SetPlus(progression::BoundWidget(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
+    SetPlus(platform::BindHud(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
             availableSkillPoints);
 }
 
@@ -205,28 +205,6 @@ void SimManager::IncreaseSkill(int skillNumber) {
             senses->SetEnabled(true);
 }
 
-void SimManager::IncreaseStat1() {
-    IncreaseStat(1);
-}
-void SimManager::IncreaseStat2() {
-    IncreaseStat(2);
-}
-void SimManager::IncreaseStat3() {
-    IncreaseStat(3);
-}
-void SimManager::IncreaseStat4() {
-    IncreaseStat(4);
-}
-void SimManager::IncreaseSkill1() {
-    IncreaseSkill(1);
-}
-void SimManager::IncreaseSkill2() {
-    IncreaseSkill(2);
-}
-void SimManager::IncreaseSkill3() {
-    IncreaseSkill(3);
-}
-
 void SimManager::UpdateStatUpgrades(int statNumber) {
     std::array<int, kPackSlots>* levels = StatLevels(statNumber);
     if (!levels)
@@ -238,8 +216,8 @@ void SimManager::UpdateStatUpgrades(int statNumber) {
         &stat_1_effectAmountLabel, &stat_2_effectAmountLabel, &stat_3_effectAmountLabel,
         &stat_4_effectAmountLabel};
     const size_t i = static_cast<size_t>(statNumber - 1);
-    DrawPips(progression::BoundRow(scene(), *rows[i], kStatRows[i]), level);
-    SetPlus(progression::BoundWidget(scene(), *labels[i], kStatAmountLabels[i]), level);
+    DrawPips(platform::BindHud(scene(), *rows[i], kStatRows[i]), level);
+    SetPlus(platform::BindHud(scene(), *labels[i], kStatAmountLabels[i]), level);
 }
 
 void SimManager::UpdateSkillUpgrades(int skillNumber) {
@@ -250,15 +228,15 @@ void SimManager::UpdateSkillUpgrades(int skillNumber) {
         &skill_1_LevelSprites, &skill_2_LevelSprites, &skill_3_LevelSprites};
     platform::ObjectRef* buttons[kSkillCount] = {&skillButton1, &skillButton2, &skillButton3};
     const size_t i = static_cast<size_t>(skillNumber - 1);
-    DrawPips(progression::BoundRow(scene(), *rows[i], kSkillRows[i]), *level);
-    platform::GameObject* button = progression::BoundObject(scene(), *buttons[i], kSkillButtons[i]);
+    DrawPips(platform::BindHud(scene(), *rows[i], kSkillRows[i]), *level);
+    platform::GameObject* button = platform::BindHud(scene(), *buttons[i], kSkillButtons[i]);
     if (!button)
         return;
     const bool shouldShow = *level > 0;
     if (!shouldShow && !button->activeSelf())
         return;
     button->SetActive(shouldShow);
-    if (platform::LayoutGrid* grid = progression::BoundWidget(scene(), skillGrid, "skillGrid"))
+    if (platform::LayoutGrid* grid = platform::BindHud(scene(), skillGrid, "skillGrid"))
         grid->Reposition();
 }
 
@@ -286,9 +264,9 @@ void SimManager::UpdateSkill3Upgrades() {
 
 void SimManager::ShowSkillPanel() {
     DeactivateAllPanels();
-    if (platform::GameObject* panel = progression::BoundObject(scene(), skillPanel, "skillPanel"))
+    if (platform::GameObject* panel = platform::BindHud(scene(), skillPanel, "skillPanel"))
         panel->SetActive(true);
-    SetPlus(progression::BoundWidget(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
+    SetPlus(platform::BindHud(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
             availableSkillPoints);
     for (int n = 1; n <= kSkillCount; ++n)
         UpdateSkillUpgrades(n);
@@ -304,8 +282,7 @@ void SimManager::RestoreStatPoints() {
             (*StatLevels(n))[static_cast<size_t>(record)] =
                 std::clamp(store().GetInt(keys.Member(record, kStatKeys[n - 1])), 0, kMaxStatLevel);
     }
-    SetPlus(progression::BoundWidget(scene(), statPointsAvailable, "statPointsAvailable"),
-            availableStatPoints);
+    SetPlus(platform::BindHud(scene(), statPointsAvailable, "statPointsAvailable"), availableStatPoints);
     for (int n = 1; n <= kStatCount; ++n)
         UpdateStatUpgrades(n);
     const size_t p = static_cast<size_t>(ValidPackRecord(curPackIndex));
@@ -325,8 +302,27 @@ void SimManager::RestoreSkillPoints() {
             senses->SetEnabled(true);
     if (PlayerController* player = curPlayer.Get())
         player->SetAbilityLevels(skillLevel1, skillLevel2, skillLevel3);
-    SetPlus(progression::BoundWidget(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
+    SetPlus(platform::BindHud(scene(), skillPointsAvailableLabel, "skillPointsAvailableLabel"),
             availableSkillPoints);
     for (int n = 1; n <= kSkillCount; ++n)
         UpdateSkillUpgrades(n);
+}
+
+void SimManager::SetupPoints() {
+    platform::EntryPoints& entries = scene().entryPoints();
+    entries.RegisterNumbered("IncreaseStat", 1, kStatCount, this, [this](int n) { IncreaseStat(n); });
+    entries.RegisterNumbered("IncreaseSkill", 1, kSkillCount, this, [this](int n) { IncreaseSkill(n); });
+    entries.Register("ShowSkillPanel", this, &SimManager::ShowSkillPanel);
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(availableStatPoints);
+        WM_DUMP(availableSkillPoints);
+        WM_DUMP(availableBuffPoints);
+        WM_DUMP(stat_1_EffectIncreaseAmount);
+        WM_DUMP(stat_2_EffectIncreaseAmount);
+        WM_DUMP(stat_3_EffectIncreaseAmount);
+        WM_DUMP(stat_4_EffectIncreaseAmount);
+        WM_DUMP(skillLevel1);
+        WM_DUMP(skillLevel2);
+        WM_DUMP(skillLevel3);
+    });
 }

@@ -5,12 +5,13 @@
 #include <climits>
 #include <cmath>
 
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
-#include "progression/hud_fields.h"
 
 namespace {
 
@@ -166,17 +167,17 @@ void SimManager::ForceGainXP() {
 }
 
 void SimManager::UpdateExperienceDisplay() {
-    using progression::BoundWidget;
-    if (platform::Slider* slider = BoundWidget(scene(), experienceSlider, "experienceSlider"))
+    using platform::BindHud;
+    if (platform::Slider* slider = BindHud(scene(), experienceSlider, "experienceSlider"))
         slider->SetValue(experienceToNextLevel > 0
                              ? static_cast<float>(curExperience) / static_cast<float>(experienceToNextLevel)
                              : 1.0f);
-    if (platform::Label* label = BoundWidget(scene(), experienceLabel, "experienceLabel"))
+    if (platform::Label* label = BindHud(scene(), experienceLabel, "experienceLabel"))
         label->text = GetCommaString(curExperience) + "/" + GetCommaString(experienceToNextLevel);
 }
 
 void SimManager::UpdateStatsPanel() {
-    using progression::BoundWidget;
+    using platform::BindHud;
     const size_t p = static_cast<size_t>(ValidPackRecord(curPackIndex));
     const float s2 = static_cast<float>(stat_2_EffectIncreaseAmount[p]);
     const float s3 = static_cast<float>(stat_3_EffectIncreaseAmount[p]);
@@ -186,7 +187,7 @@ void SimManager::UpdateStatsPanel() {
     const float defenseBoost = (growlBuffIsActive && selectedGrowlBuffIndex == 2) ? growlBoost : 0.0f;
 
     auto set = [this](platform::Ref<platform::Label>& field, const char* name, const std::string& text) {
-        if (platform::Label* label = BoundWidget(scene(), field, name))
+        if (platform::Label* label = BindHud(scene(), field, name))
             label->text = text;
     };
     set(stats_levelLabel, "stats_levelLabel", std::to_string(curLevel));
@@ -256,23 +257,49 @@ std::string SimManager::GetCommaString(int intAmount) {
 }
 
 void SimManager::ShowExperienceGain(const std::string& announceText, const std::string& secondaryText) {
-    using progression::BoundSibling;
+    using platform::BindSibling;
     scene().LogEvent("+" + announceText + " EXP" + secondaryText);
-    platform::Label* label = progression::BoundWidget(scene(), experienceGainLabel, "experienceGainLabel");
+    platform::Label* label = platform::BindHud(scene(), experienceGainLabel, "experienceGainLabel");
     if (!label)
         return;
     label->text = "+" + announceText + " EXP" + secondaryText;
-    Restart(BoundSibling(experienceGainAlphaTween, label));
-    Restart(BoundSibling(experienceGainPositionTween, label));
+    Restart(BindSibling(experienceGainAlphaTween, label));
+    Restart(BindSibling(experienceGainPositionTween, label));
 }
 
 void SimManager::MakeAnnouncement(const std::string& announceText) {
-    using progression::BoundSibling;
+    using platform::BindSibling;
     scene().LogEvent(announceText);
-    platform::Label* label = progression::BoundWidget(scene(), announcementLabel, "announcementLabel");
+    platform::Label* label = platform::BindHud(scene(), announcementLabel, "announcementLabel");
     if (!label)
         return;
     label->text = announceText;
-    Restart(BoundSibling(announcementAlphaTween, label));
-    Restart(BoundSibling(announcementPositionTween, label));
+    Restart(BindSibling(announcementAlphaTween, label));
+    Restart(BindSibling(announcementPositionTween, label));
+}
+
+void SimManager::SetupExperience() {
+    platform::Scene& sc = scene();
+    platform::BindHud(sc, experienceSlider, "experienceSlider");
+    platform::BindHud(sc, experienceLabel, "experienceLabel");
+    platform::BindSibling(announcementAlphaTween,
+                          platform::BindHud(sc, announcementLabel, "announcementLabel"));
+    platform::BindSibling(announcementPositionTween, announcementLabel.Get());
+    platform::BindSibling(experienceGainAlphaTween,
+                          platform::BindHud(sc, experienceGainLabel, "experienceGainLabel"));
+    platform::BindSibling(experienceGainPositionTween, experienceGainLabel.Get());
+    sc.entryPoints().Register("ForceGainXP", this, &SimManager::ForceGainXP);
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(curExperience);
+        WM_DUMP(experienceToNextLevel);
+        WM_DUMP(curLevel);
+        WM_DUMP(highestWolfLevel);
+        WM_DUMP(possiblePackRanks);
+        WM_DUMP(packRankLevels);
+        WM_DUMP(packRanks);
+    });
+}
+
+int SimManager::GetPlayerLevel() {
+    return CheckHighestWolfLevel();
 }

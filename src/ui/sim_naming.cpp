@@ -1,6 +1,8 @@
 #include <variant>
 
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
 
@@ -50,4 +52,17 @@ void SimManager::EditPlayerName() {
         keyboardNameDisplay->text = GetPlayerName();
     if (keyboardPanel)
         keyboardPanel->SetActive(true);
+}
+
+void SimManager::SetupNaming() {
+    platform::Scene& sc = scene();
+    platform::BindHud(sc, animalNameLabels, "animalNameLabels");
+    platform::BindHud(sc, customize_WolfNameLabel, "customize_WolfNameLabel");
+    platform::BindHud(sc, keyboardPanel, "keyboardPanel");
+    platform::BindHud(sc, keyboardNameDisplay, "keyboardNameDisplay");
+    sc.entryPoints().Register("EditPlayerName", this, &SimManager::EditPlayerName);
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(animalNames);
+        j["randomNameList"] = randomNameList.size(); // the whole list is scene data, not state
+    });
 }

@@ -3,8 +3,10 @@
 // exactly one pool (inactive, under dinoPoolHolder) or out in the world.
 #include <algorithm>
 
+#include "core/sim_dump.h"
 #include "core/sim_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/hud/hud_binding.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/tween_system.h"
 #include "wildlife/enemy_aggressive_script.h"
@@ -283,4 +285,16 @@ HUDFollowElements* SimManager::GetFreeHealthPanel() {
         if (HUDFollowElements* p = panel.Get(); p && p->IsFree())
             return p;
     return nullptr;
+}
+
+void SimManager::SetupPools() {
+    AddStateDump([this](nlohmann::json& j) {
+        WM_DUMP(dinoPoolHolder);
+        WM_DUMP(forestAnimalList);
+        WM_DUMP(crocodileList);
+        WM_DUMP(barnAnimal);
+        WM_DUMP(enemySpawnPointHolder);
+        j["allEnemiesList"] = allEnemiesList.size();
+        WM_DUMP(spawningComplete);
+    });
 }
