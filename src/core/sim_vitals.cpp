@@ -6,7 +6,6 @@
 #include "core/panel_shake.h"
 #include "core/sim_dump.h"
 #include "core/sim_manager.h"
-#include "platform/hud/hud.h"
 #include "platform/hud/hud_binding.h"
 #include "platform/hud/widget.h"
 #include "platform/tween/easing.h"
@@ -105,10 +104,7 @@ void SimManager::StartLosingHealth() {
 bool SimManager::HasEnergy() {
     if (energyAmount > kEnoughEnergy)
         return true;
-    if (!energyPanel)
-        if (platform::Hud* hud = scene().GetSystem<platform::Hud>())
-            energyPanel = hud->Find("energyPanel");
-    ShakePanel(scene(), energyPanel.Get());
+    ShakePanel(scene(), platform::BindHud(scene(), energyPanel, "energyPanel"));
     Play2DAudio(outOfEnergySound);
     return false;
 }

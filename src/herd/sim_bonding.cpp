@@ -15,11 +15,13 @@ void SimManager::SetupBonding() {
 
 // least behaviour: there is no bond panel yet to offer.
 void SimManager::FoundMate(platform::GameObject*) {}
+// least behaviour: no bond panel yet to withdraw.
 void SimManager::LeftMate() {}
 // least behaviour: the bond panel's flag only.
 void SimManager::ShowBondPanel() {
     isBonding = true;
 }
+// least behaviour: the bond panel's flag only.
 void SimManager::HideBondPanel() {
     isBonding = false;
 }

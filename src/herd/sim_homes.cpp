@@ -22,10 +22,13 @@ void SimManager::SetupHomes() {
     });
 }
 
-// least behaviour: homes cannot be entered or left yet, and the dark woods are not built.
+// least behaviour: homes cannot be entered yet.
 void SimManager::EnteredDen(int) {}
+// least behaviour: homes cannot be entered yet, so none is left.
 void SimManager::ExitDen() {}
+// least behaviour: the dark woods are not built yet.
 void SimManager::EnteredDarkWoods() {}
+// least behaviour: the dark woods are not built yet.
 void SimManager::ExitedDarkWoods() {}
 // least behaviour: the pee button shows as the HUD layout has it.
 void SimManager::SetPeeButtonDisplay(bool) {}

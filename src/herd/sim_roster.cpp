@@ -22,11 +22,17 @@ void SimManager::SetupRoster() {
 void SimManager::RefreshMateInfo() {
     UpdateNames();
 }
-// least behaviour: herd members have no actions to show or orders to follow yet.
+// least behaviour: herd members have no actions to hide yet.
 void SimManager::HideAllMateActions() {}
+// least behaviour: herd members have no actions to show yet.
 void SimManager::DisplayMateActions(platform::GameObject*) {}
+// least behaviour: herd members have no actions to hide yet.
 void SimManager::HideMateActions(platform::GameObject*) {}
+// least behaviour: the herd does not answer a howl yet.
 void SimManager::PackHowl() {}
+// least behaviour: the herd does not fight yet.
 void SimManager::PackAttack(platform::GameObject*, bool) {}
+// least behaviour: the herd does not fight yet, so there is no attack to stop.
 void SimManager::StopPackAttack() {}
+// least behaviour: the herd does not join a meal yet.
 void SimManager::MakeFamilyEat(platform::GameObject*) {}

@@ -25,6 +25,7 @@ platform::TimedRoutine SimManager::InitializeAchievements() {
 // least behaviour: no fossils exist yet to be collected.
 void SimManager::CollectFossil(platform::GameObject*) {}
 
+// least behaviour: completes an achievement not yet completed; no progress is drawn.
 void SimManager::CheckAchievement(int achieveIndex) {
     if (achieveIndex >= 0 && achieveIndex < static_cast<int>(gameAchievements.size()) &&
         !gameAchievements[static_cast<size_t>(achieveIndex)].isCompleted)
@@ -43,6 +44,7 @@ void SimManager::AchievementCompleted(int achieveIndex) {
     achievement.isCompleted = true;
 }
 // The kill milestones, paid through CheckAchievement.
+// least behaviour: the kill milestones only, paid through CheckAchievement.
 void SimManager::CheckAnimalKilledAchievement(int amountKilled) {
     static constexpr std::array<int, 5> kMilestones{1, 25, 50, 100, 500};
     for (size_t i = 0; i < kMilestones.size(); ++i)

@@ -20,8 +20,9 @@ void SimManager::SetupBuffs() {
 void SimManager::RestoreBuffPoints() {}
 // least behaviour: the buff buttons are not built yet.
 void SimManager::UnlockHowlsAndGrowls() {}
-// least behaviour: no buff is chosen yet, so a howl or a growl boosts nothing.
+// least behaviour: no howl buff is chosen yet, so a howl boosts nothing.
 void SimManager::ActivateHowlBuff() {}
+// least behaviour: no growl buff is chosen yet, so a growl boosts nothing.
 void SimManager::ActivateGrowlBuff() {}
 // least behaviour: the first ability's alert needs the buff group's defence boost.
 void SimManager::ActivateAbility1(platform::GameObject*) {}

@@ -34,6 +34,7 @@ void SimManager::CollectingComplete() {
 void SimManager::ShowCollectAction(platform::GameObject* objectToCollect) {
     curCollectObject = objectToCollect;
 }
+// least behaviour: clears the collect state of that target only; there is no collect button yet.
 void SimManager::HideCollectAction(platform::GameObject* objectToCollect) {
     if (curCollectObject && curCollectObject.Get() != objectToCollect)
         return;
@@ -45,4 +46,5 @@ void SimManager::HideCollectAction(platform::GameObject* objectToCollect) {
 }
 // least behaviour: there are no quest givers yet.
 void SimManager::DisplayQuestActions(platform::GameObject*) {}
+// least behaviour: there are no quest givers yet.
 void SimManager::HideAllQuestActions() {}

@@ -20,14 +20,17 @@ void SimManager::SetupSettings() {
 
 // least behaviour: with no settings panel yet, the stick layout and "ControlSettings" stay as they are.
 void SimManager::SetDualJoysticks() {}
+// least behaviour: with no settings panel yet, the stick layout stays as it is.
 void SimManager::SetSingleJoysticks() {}
-// least behaviour: the settings are remembered; nothing draws blood or changes quality yet.
+// least behaviour: the choice is remembered; nothing draws blood yet.
 void SimManager::TurnBloodOn() {
     isBloodOn = true;
 }
+// least behaviour: the choice is remembered; nothing is drawn differently yet.
 void SimManager::SetQualityLow() {
     curGraphicsSettings = GraphicsQuality::low;
 }
+// least behaviour: the choice is remembered; nothing is drawn differently yet.
 void SimManager::SetQualityHigh() {
     curGraphicsSettings = GraphicsQuality::high;
 }
@@ -39,6 +42,7 @@ void SimManager::ShowSettingsPanel() {
     UpdateSavedGameNames();
     Play2DAudio(uiClickSound);
 }
+// least behaviour: a one-shot on the interface's source; no volume setting applies yet.
 void SimManager::Play2DAudio(const platform::AudioClip& clipToPlay) {
     if (platform::AudioSource* source = twoDimensionAudioSource.Get())
         source->PlayOneShot(clipToPlay);
