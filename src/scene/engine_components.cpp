@@ -208,6 +208,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         w.position = p.Vec2("position", w.position);
         w.size = p.Vec2("size", w.size);
         w.scale = p.Vec2("scale", w.scale);
+        w.rotation = p.Float("rotation", w.rotation);
         w.alpha = p.Float("alpha", w.alpha);
         w.color = p.Color("color", w.color);
         w.blocksInput = p.Bool("blocksInput", w.blocksInput);

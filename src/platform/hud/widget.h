@@ -39,7 +39,8 @@ public:
     Vec2 position{0.0f}; // pixels from the anchor point, y down, in the parent's scale
     Vec2 size{100.0f, 100.0f};
     Vec2 scale{1.0f, 1.0f};
-    float alpha = 1.0f; // multiplies down the widget tree; drawing only, never visibility or hits
+    float rotation = 0.0f; // degrees about the screen's axis, about the pivot; drawing only, never hits
+    float alpha = 1.0f;    // multiplies down the widget tree; drawing only, never visibility or hits
     Color color = Color::White();
     // Panels that swallow touches, so the world behind them (camera drag, taps) ignores them. Buttons
     // always block.
