@@ -93,7 +93,7 @@ int Get(const std::string& path, const std::string& key, std::ostream& out, std:
     if (!RequireExisting(path, err)) {
         return kExitFailure;
     }
-    auto store = platform::OpenSqliteStore(path);
+    auto store = platform::OpenSqliteStore(path, platform::StoreAccess::Inspect);
     std::optional<platform::StoreValue> value = store->Get(key);
     if (!value) {
         err << "wildmane store: no key '" << key << "' in '" << path << "'\n";
@@ -159,7 +159,7 @@ int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
     if (!RequireExisting(path, err)) {
         return kExitFailure;
     }
-    auto store = platform::OpenSqliteStore(path);
+    auto store = platform::OpenSqliteStore(path, platform::StoreAccess::Inspect);
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : store->All()) {
         object[key] = ToJson(value);

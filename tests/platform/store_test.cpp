@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,6 +336,74 @@ TEST_F(SqliteStoreTest, KilledWriterKeepsEveryCommittedWrite) {
     }
 }
 
+// A save that cannot take writes is refused when it is opened for play, not at the game's first save in the
+// middle of play; a tool that only reads it still can. A file-size limit stands in for a full disk (it binds
+// root too); a connection kept open holds the log and its index, so reading needs no new room.
+TEST_F(SqliteStoreTest, UnwritableSaveIsRefusedAtOpenAndStillReadable) {
+    {
+        auto store = platform::OpenSqliteStore(Path());
+        store->SetString("name", "Comet");
+    }
+    const std::string before = ReadBytes(Path());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        std::string report;
+        try {
+            auto keeper = platform::OpenSqliteStore(Path(), platform::StoreAccess::Inspect);
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(3);
+            }
+            try {
+                platform::OpenSqliteStore(Path());
+                report = "opened for play";
+            } catch (const StoreError& e) {
+                report = e.what();
+            }
+            report +=
+                "\n" + platform::OpenSqliteStore(Path(), platform::StoreAccess::Inspect)->GetString("name");
+        } catch (const std::exception& e) {
+            report = std::string("unexpected: ") + e.what();
+        }
+        ssize_t written = write(fds[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[1024];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(report.find(Path()), std::string::npos) << report;
+    EXPECT_NE(report.find("cannot be written"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nComet"), std::string::npos) << report;
+    EXPECT_EQ(ReadBytes(Path()), before);
+}
+
+TEST_F(SqliteStoreTest, WriteProtectedSaveIsRefusedForPlay) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not stop root";
+    }
+    platform::OpenSqliteStore(Path())->SetInt("level", 3);
+    fs::permissions(Path(), fs::perms::owner_read | fs::perms::group_read);
+    try {
+        platform::OpenSqliteStore(Path());
+        ADD_FAILURE() << "opened a write-protected save for play";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(platform::OpenSqliteStore(Path(), platform::StoreAccess::Inspect)->GetInt("level"), 3);
+}
+
 // ---- Files that are not ours ----
 
 struct BadFileCase {
@@ -360,6 +430,36 @@ void MakeDamagedStore(const std::string& path) {
     WriteBytes(path, bytes);
 }
 
+// A save store as the game leaves it, then changed by `edit` over a plain connection.
+void MakeStoreThenEdit(const std::string& path, const std::string& sql) {
+    {
+        auto store = platform::OpenSqliteStore(path);
+        store->SetString("00AnimalName", "Comet");
+    }
+    RawExec(path, sql);
+}
+
+void FlipByteOf(const std::string& path, const std::string& needle, char replacement) {
+    std::string bytes = ReadBytes(path);
+    const size_t at = bytes.find(needle);
+    ASSERT_NE(at, std::string::npos) << needle;
+    bytes[at + needle.size() - 1] = replacement;
+    WriteBytes(path, bytes);
+}
+
+std::vector<std::string> FolderListing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadFileTest, IsRefusedByNameAndLeftUntouched) {
@@ -368,15 +468,19 @@ TEST_P(BadFileTest, IsRefusedByNameAndLeftUntouched) {
     GetParam().make(path);
     const std::string before = ReadBytes(path);
     ASSERT_FALSE(before.empty());
+    const std::vector<std::string> listing = FolderListing(dir.path());
 
-    try {
-        platform::OpenSqliteStore(path);
-        FAIL() << "opened a file that is not a store";
-    } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(GetParam().expectedWords), std::string::npos) << e.what();
+    for (auto access : {platform::StoreAccess::ReadWrite, platform::StoreAccess::Inspect}) {
+        try {
+            platform::OpenSqliteStore(path, access);
+            ADD_FAILURE() << "opened a file that is not a store";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(GetParam().expectedWords), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(FolderListing(dir.path()), listing) << "nothing may appear beside a refused file";
     }
-    EXPECT_EQ(ReadBytes(path), before);
 }
 
 const BadFileCase kBadFiles[] = {
@@ -409,6 +513,35 @@ const BadFileCase kBadFiles[] = {
      },
      "another application"},
     {"DamagedStore", MakeDamagedStore, "damaged"},
+    {"OneByte", [](const std::string& path) { WriteBytes(path, "x"); }, "not an SQLite database"},
+    {"HeaderOnly",
+     [](const std::string& path) {
+         MakeStoreThenEdit(path, "SELECT 1");
+         WriteBytes(path, ReadBytes(path).substr(0, 100));
+     },
+     "damaged"},
+    {"FirstPageOfASave",
+     [](const std::string& path) {
+         MakeDamagedStore(path);
+         WriteBytes(path, ReadBytes(path).substr(0, 4096));
+     },
+     "damaged"},
+    {"AlteredCheckClause",
+     [](const std::string& path) {
+         MakeStoreThenEdit(path, "SELECT 1");
+         FlipByteOf(path, "4294967295", '4');
+     },
+     "definition"},
+    {"ForeignTrigger",
+     [](const std::string& path) {
+         // Left in rollback mode, so opening it for play would rewrite its header.
+         MakeStoreThenEdit(path, "PRAGMA journal_mode=DELETE; CREATE TRIGGER spy AFTER INSERT ON wm_values "
+                                 "BEGIN SELECT 1; END;");
+     },
+     "trigger 'spy'"},
+    {"ForeignIndex",
+     [](const std::string& path) { MakeStoreThenEdit(path, "CREATE INDEX by_type ON wm_values (type);"); },
+     "index 'by_type'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),

@@ -36,7 +36,7 @@ public:
     virtual void Checkpoint() {}
 };
 
-// A file that cannot be opened as a store. The file is left untouched.
+// A file that cannot be opened as a store, or a write or checkpoint that failed; the message names the file.
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -60,9 +60,15 @@ private:
     std::map<std::string, StoreValue> values_;
 };
 
+// Whether opening must prove the file can take writes (the game) or only read it (inspection tools, which
+// must work on a write-protected copy).
+enum class StoreAccess { ReadWrite, Inspect };
+
 // SQLite in one file: WAL journal, synchronous=NORMAL, prepared statements, one commit per write.
-// Opening creates the file if it is absent; a file that is not a valid store throws StoreError
-// naming the path, and is not modified.
-std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::string& path);
+// Opening creates the file if it is absent; a file that is not a valid store throws StoreError naming the
+// path, and is left exactly as it was, with nothing added beside it. With ReadWrite, a store that cannot be
+// written (write-protected, no room for its log) throws StoreError at open.
+std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::string& path,
+                                               StoreAccess access = StoreAccess::ReadWrite);
 
 } // namespace platform

@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +22,7 @@ namespace {
 // Marks files as ours in the header, so a foreign database with a look-alike table is still refused.
 constexpr int32_t kApplicationId = 0x574D4B56; // "WMKV"
 constexpr int kBusyTimeoutMs = 5000;
+constexpr size_t kHeaderSize = 100;
 
 enum ValueTag : int { kTagInt = 0, kTagFloat = 1, kTagString = 2 };
 
@@ -63,9 +70,10 @@ std::string Describe(sqlite3* db, int rc) {
     }
 }
 
-DbHandle Open(const std::string& path, int flags) {
+// `file` is what SQLite opens when it is not `path` itself (an in-memory copy); messages name `path`.
+DbHandle Open(const std::string& path, int flags, const char* file = nullptr) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    int rc = sqlite3_open_v2(file ? file : path.c_str(), &raw, flags, nullptr);
     DbHandle db(raw);
     if (rc != SQLITE_OK) {
         FailOpen(path, db.get(), rc);
@@ -118,52 +126,57 @@ void Exec(const std::string& path, sqlite3* db, const char* sql) {
     }
 }
 
-bool HasOurTable(const std::string& path, sqlite3* db) {
-    struct Column {
-        const char* name;
-        const char* type;
-        int pk;
-    };
-    static constexpr Column kExpected[] = {{"key", "TEXT", 1}, {"type", "INTEGER", 0}, {"value", "", 0}};
-    Statement stmt =
-        Prepare(path, db, "SELECT name, type, pk FROM pragma_table_info('wm_values') ORDER BY cid");
-    size_t index = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        if (index >= std::size(kExpected)) {
-            return false;
-        }
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
-        const Column& want = kExpected[index++];
-        if (!name || !type || sqlite3_stricmp(name, want.name) != 0 ||
-            sqlite3_stricmp(type, want.type) != 0 || sqlite3_column_int(stmt.get(), 2) != want.pk) {
-            return false;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        FailOpen(path, db, rc);
-    }
-    return index == std::size(kExpected);
+// The definition SQLite records for our table, spelt as this build's SQLite spells it.
+const std::string& ExpectedTableSql() {
+    static const std::string sql = [] {
+        const std::string where = ":memory:";
+        DbHandle db = Open(where, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+        Exec(where, db.get(), kCreateTable);
+        std::vector<std::string> rows =
+            QueryTexts(where, db.get(), "SELECT sql FROM sqlite_schema WHERE name = 'wm_values'");
+        return rows.empty() ? std::string() : rows.front();
+    }();
+    return sql;
 }
 
-// Inspects an existing file over a read-only connection, so that nothing (not even the journal mode)
-// is written to a file we are about to refuse. Returns true if the file holds no schema yet.
-bool ValidateExisting(const std::string& path) {
-    DbHandle db = Open(path, SQLITE_OPEN_READONLY);
-    // The first read of the schema is where SQLite notices a file that is not a database.
-    const int64_t objects = QueryInt(path, db.get(), "SELECT count(*) FROM sqlite_schema");
-    const int64_t appId = QueryInt(path, db.get(), "PRAGMA application_id");
+// The whole schema must be ours, byte for byte: an altered CHECK clause or an extra trigger, index or view
+// would otherwise only show at the first write, after the file had already been touched.
+// Returns true if the database holds nothing yet.
+bool CheckContent(const std::string& path, sqlite3* db) {
+    const int64_t objects = QueryInt(path, db, "SELECT count(*) FROM sqlite_schema");
+    const int64_t appId = QueryInt(path, db, "PRAGMA application_id");
     if (objects == 0 && appId == 0) {
         return true;
     }
     if (appId != 0 && appId != kApplicationId) {
         Fail(path, "a database of another application, not a save store");
     }
-    if (!HasOurTable(path, db.get())) {
-        Fail(path, "an SQLite database without the save store's table (wm_values), not a save store");
+    Statement stmt =
+        Prepare(path, db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name = 'wm_values' DESC");
+    bool haveTable = false;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        auto text = [&](int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), column));
+            return std::string(t ? t : "");
+        };
+        const std::string type = text(0), name = text(1);
+        if (!haveTable) {
+            if (type != "table" || name != "wm_values") {
+                Fail(path, "an SQLite database without the save store's table (wm_values), not a save store");
+            }
+            if (text(2) != ExpectedTableSql()) {
+                Fail(path, "the table wm_values has a definition the game never wrote, not a save store");
+            }
+            haveTable = true;
+        } else {
+            Fail(path, "holds " + type + " '" + name + "', which a save store never has; not a save store");
+        }
     }
-    std::vector<std::string> problems = QueryTexts(path, db.get(), "PRAGMA quick_check");
+    if (rc != SQLITE_DONE) {
+        FailOpen(path, db, rc);
+    }
+    std::vector<std::string> problems = QueryTexts(path, db, "PRAGMA quick_check");
     if (problems.size() != 1 || problems.front() != "ok") {
         Fail(path, "damaged database, integrity check failed: " +
                        (problems.empty() ? std::string("no result") : problems.front()));
@@ -171,24 +184,149 @@ bool ValidateExisting(const std::string& path) {
     return false;
 }
 
-bool IsNonEmptyFile(const std::string& path) {
+std::optional<uintmax_t> SizeIfPresent(const std::string& path) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return false;
+        return std::nullopt;
     }
     if (!std::filesystem::is_regular_file(status)) {
         Fail(path, "not a regular file");
     }
-    auto size = std::filesystem::file_size(path, ec);
-    return ec || size > 0;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        Fail(path, "cannot be read (" + ec.message() + ")");
+    }
+    return size;
+}
+
+std::string ReadFile(const std::string& path, size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    std::string bytes;
+    bytes.resize(limit);
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    if (in.bad()) {
+        Fail(path, "cannot be read");
+    }
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// SQLite takes a file shorter than one page for an empty database, so a one-byte file would pass for a new
+// save and be overwritten; the header is checked by hand first. `whole` says the file holds every page, with
+// no log beside it to finish it.
+void CheckHeader(const std::string& path, const std::string& head, uintmax_t size, bool whole) {
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (head.size() < kHeaderSize || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0) {
+        Fail(path, "not an SQLite database");
+    }
+    uint32_t pageSize = static_cast<uint32_t>(static_cast<uint8_t>(head[16])) << 8 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(head[17]));
+    if (pageSize == 1) {
+        pageSize = 65536;
+    }
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        Fail(path, "not an SQLite database (impossible page size)");
+    }
+    if (whole && (size < pageSize || size % pageSize != 0)) {
+        Fail(path, "damaged database (the file ends inside a page)");
+    }
+}
+
+// Removes the log and index files a refused file got from the connection that inspected it, so a refused
+// file is left exactly as it was. Files that were there before are never touched.
+class SideFiles {
+public:
+    explicit SideFiles(const std::string& path) : wal_(path + "-wal"), shm_(path + "-shm") {
+        std::error_code ec;
+        walExisted_ = std::filesystem::exists(wal_, ec) || ec;
+        shmExisted_ = std::filesystem::exists(shm_, ec) || ec;
+    }
+    void Keep() { keep_ = true; }
+    ~SideFiles() {
+        if (keep_) {
+            return;
+        }
+        std::error_code ec;
+        if (!walExisted_ && std::filesystem::file_size(wal_, ec) == 0 && !ec) {
+            std::filesystem::remove(wal_, ec);
+        }
+        if (!shmExisted_) {
+            std::filesystem::remove(shm_, ec);
+        }
+    }
+    SideFiles(const SideFiles&) = delete;
+    SideFiles& operator=(const SideFiles&) = delete;
+
+private:
+    std::string wal_, shm_;
+    bool walExisted_ = true, shmExisted_ = true;
+    bool keep_ = false;
+};
+
+// Inspects an existing file without writing to it or beside it. Returns true if it holds no data yet.
+bool ValidateExisting(const std::string& path) {
+    const std::optional<uintmax_t> size = SizeIfPresent(path);
+    const uintmax_t walSize = SizeIfPresent(path + "-wal").value_or(0);
+    if (size.value_or(0) == 0 && walSize == 0) {
+        return true;
+    }
+    std::error_code ec;
+    const bool shmExists = std::filesystem::exists(path + "-shm", ec) || ec;
+    if (walSize == 0 && !shmExists) {
+        // Nobody has the file open and no log holds later writes: the main file is the whole store. Checking
+        // a copy in memory keeps SQLite from making a log and an index beside a file that may be refused.
+        // Saves are small, and this runs once per open.
+        std::string bytes = ReadFile(path, static_cast<size_t>(*size));
+        CheckHeader(path, bytes, bytes.size(), true);
+        // The copy is read in rollback mode: the mode of the journal says nothing about the data.
+        for (size_t at : {size_t{18}, size_t{19}}) {
+            if (bytes[at] == 2) {
+                bytes[at] = 1;
+            }
+        }
+        DbHandle db = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, ":memory:");
+        int rc = sqlite3_deserialize(db.get(), "main", reinterpret_cast<unsigned char*>(bytes.data()),
+                                     static_cast<sqlite3_int64>(bytes.size()),
+                                     static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
+        if (rc != SQLITE_OK) {
+            FailOpen(path, db.get(), rc);
+        }
+        return CheckContent(path, db.get());
+    }
+    if (size.value_or(0) > 0) {
+        CheckHeader(path, ReadFile(path, kHeaderSize), *size, false);
+    }
+    // A log is in use or left by a crash: only SQLite can read the store with it. Over a read-only
+    // connection, so that nothing (not even the journal mode) is written to a file we may refuse.
+    SideFiles sideFiles(path);
+    bool fresh = false;
+    {
+        DbHandle db = Open(path, SQLITE_OPEN_READONLY);
+        fresh = CheckContent(path, db.get());
+    }
+    sideFiles.Keep();
+    return fresh;
 }
 
 class SqliteStore final : public KeyValueStore {
 public:
-    explicit SqliteStore(std::string path) : path_(std::move(path)) {
-        const bool fresh = !IsNonEmptyFile(path_) || ValidateExisting(path_);
+    SqliteStore(std::string path, StoreAccess access) : path_(std::move(path)) {
+        const bool fresh = ValidateExisting(path_);
+        const bool mustWrite = access == StoreAccess::ReadWrite;
+        // SQLite would quietly open a write-protected file read-only, and the game would fail at its first
+        // save, in the middle of play.
+        if (mustWrite && ::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0) {
+            Fail(path_, std::string("cannot be written (") + std::strerror(errno) + ")");
+        }
         db_ = Open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (mustWrite && sqlite3_db_readonly(db_.get(), "main") == 1) {
+            Fail(path_, "cannot be written (opened read-only)");
+        }
         std::vector<std::string> mode = QueryTexts(path_, db_.get(), "PRAGMA journal_mode=WAL");
         if (mode.size() != 1 || sqlite3_stricmp(mode.front().c_str(), "wal") != 0) {
             Fail(path_, "cannot switch to write-ahead logging");
@@ -208,6 +346,8 @@ public:
                 sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
             }
+        } else if (mustWrite) {
+            ProbeWrite();
         }
         select_ = Prepare(path_, db_.get(), "SELECT type, value FROM wm_values WHERE key = ?1");
         selectAll_ = Prepare(path_, db_.get(), "SELECT key, type, value FROM wm_values ORDER BY key");
@@ -297,6 +437,20 @@ public:
     }
 
 private:
+    // A full disk or a log that cannot grow shows here, before play begins, rather than at the first save.
+    // The commit rewrites the header with the value it already holds, so the store's content is unchanged.
+    void ProbeWrite() {
+        const int64_t version = QueryInt(path_, db_.get(), "PRAGMA user_version");
+        const std::string rewrite = "PRAGMA user_version = " + std::to_string(version);
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_.get(), rewrite.c_str(), nullptr, nullptr, &message);
+        std::string what = message ? message : Describe(db_.get(), rc);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) {
+            Fail(path_, "cannot be written (" + what + ")");
+        }
+    }
+
     // Leaves a shared statement ready for its next use, whichever way the call exits.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -364,8 +518,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::string& path) {
-    return std::make_unique<SqliteStore>(path);
+std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::string& path, StoreAccess access) {
+    return std::make_unique<SqliteStore>(path, access);
 }
 
 } // namespace platform
