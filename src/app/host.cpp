@@ -1,8 +1,11 @@
 #include "app/host.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,8 +42,23 @@ bool HeadlessHost::RunFrames(int64_t n) {
     return !quit_;
 }
 
+namespace {
+
+// A count of frames, safe to cast whatever the caller passes.
+int64_t FrameCount(double frames) {
+    if (!(frames > 0))
+        return 0;
+    return std::llround(std::min(frames, kMaxFrames));
+}
+
+} // namespace
+
 bool HeadlessHost::RunSeconds(double seconds) {
-    return RunFrames(static_cast<int64_t>(std::llround(seconds / static_cast<double>(kFrameSeconds))));
+    return RunFrames(FrameCount(seconds / static_cast<double>(kFrameSeconds)));
+}
+
+std::string HeadlessHost::DumpLine(const nlohmann::json& dump) {
+    return dump.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 nlohmann::json HeadlessHost::DumpStore() const {
@@ -71,7 +89,7 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
         RunSeconds(cmd.args[0]);
         break;
     case Verb::Frames:
-        RunFrames(static_cast<int64_t>(cmd.args[0]));
+        RunFrames(FrameCount(cmd.args[0]));
         break;
     case Verb::Press:
     case Verb::Hold:
@@ -84,13 +102,13 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
                                           : driver->Release(cmd.word);
         }
         if (!ok)
-            fail("no visible HUD button is bound to '" + cmd.word + "'");
+            fail("no visible HUD button is bound to " + Quote(cmd.word));
         RunFrames(1);
         break;
     }
     case Verb::Call:
         if (!scene().entryPoints().Call(cmd.word))
-            fail("no entry point named '" + cmd.word + "'");
+            fail("no entry point named " + Quote(cmd.word));
         RunFrames(1);
         break;
     case Verb::Stick: {
@@ -119,7 +137,7 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
     case Verb::Drag: {
         platform::Vec2 a(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]));
         platform::Vec2 b(static_cast<float>(cmd.args[2]), static_cast<float>(cmd.args[3]));
-        int64_t steps = std::max<int64_t>(1, std::llround(cmd.args[4] / static_cast<double>(kFrameSeconds)));
+        int64_t steps = std::max<int64_t>(1, FrameCount(cmd.args[4] / static_cast<double>(kFrameSeconds)));
         input.FeedTouchDown(0, a);
         RunFrames(1);
         for (int64_t i = 1; i <= steps; ++i) {
@@ -144,7 +162,7 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
     case Verb::Dump: {
         nlohmann::json j;
         j[cmd.word] = DumpSection(cmd.word);
-        out << j.dump() << '\n';
+        out << DumpLine(j) << '\n';
         break;
     }
     }
@@ -225,48 +243,93 @@ std::string DefaultSavePath() {
     return (base / "wildmane" / "save.db").string();
 }
 
+namespace {
+
+// A scenario file read whole; a folder, a device that fails to read, or a missing file is refused.
+std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        err << "wildmane: cannot read scenario file '" << path << "': it is a folder\n";
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        err << "wildmane: cannot read scenario file '" << path << "'"
+            << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
+        return std::nullopt;
+    }
+    std::stringstream buf;
+    buf << f.rdbuf();
+    if (f.bad() || buf.bad()) {
+        err << "wildmane: cannot read scenario file '" << path << "': read failed\n";
+        return std::nullopt;
+    }
+    return buf.str();
+}
+
+} // namespace
+
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     try {
+        if (options.seconds && !(*options.seconds >= 0 && *options.seconds <= kMaxSeconds)) {
+            err << "wildmane: --seconds must be a number from 0 to " << static_cast<long long>(kMaxSeconds)
+                << '\n';
+            return 2;
+        }
+        if (options.savePath && options.savePath->empty()) {
+            err << "wildmane: --save needs the path of a save file\n";
+            return 2;
+        }
         std::vector<ScenarioCommand> script;
         if (!options.scriptPath.empty()) {
-            std::ifstream f(options.scriptPath, std::ios::binary);
-            if (!f) {
-                err << "wildmane: cannot read scenario file '" << options.scriptPath << "'\n";
+            std::optional<std::string> text = ReadScenarioFile(options.scriptPath, err);
+            if (!text)
                 return 2;
-            }
-            std::stringstream buf;
-            buf << f.rdbuf();
             try {
-                script = ParseScenario(buf.str());
+                script = ParseScenario(*text);
             } catch (const ScenarioError& e) {
                 err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
                 return 2;
             }
         }
-        if (options.seconds > 1e7) {
-            err << "wildmane: --seconds is too large\n";
+        const std::string savePath = options.savePath ? *options.savePath : DefaultSavePath();
+        std::error_code ec;
+        if (fs::is_directory(savePath, ec)) {
+            err << "wildmane: the save '" << savePath << "' is a folder, not a file\n";
             return 2;
         }
-        std::string savePath = options.savePath.empty() ? DefaultSavePath() : options.savePath;
         fs::path parent = fs::path(savePath).parent_path();
-        std::error_code ec;
         if (!parent.empty())
             fs::create_directories(parent, ec);
+        // Opening proves the save can take writes, so a save that cannot is reported before play begins.
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
 
         HeadlessHost host(*store, options.seed);
+        int code = 0;
         try {
             host.RunScenario(script, out);
         } catch (const ScenarioError& e) {
             err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
+            code = 1;
+        }
+        if (code == 0) {
+            double seconds = options.seconds ? *options.seconds : (script.empty() ? 30.0 : 0.0);
+            host.RunSeconds(seconds);
+            if (script.empty() || options.seconds)
+                host.PrintSummary(out);
+        }
+        try {
+            host.Finish();
+        } catch (const platform::StoreError& e) {
+            err << "wildmane: the save could not be finished: " << e.what()
+                << "; what was saved in play is kept in '" << savePath
+                << "-wal' beside it: keep the two files together\n";
             return 1;
         }
-        double seconds = options.seconds >= 0 ? options.seconds : (script.empty() ? 30.0 : 0.0);
-        host.RunSeconds(seconds);
-        if (script.empty() || options.seconds >= 0)
-            host.PrintSummary(out);
-        return 0;
+        return code;
     } catch (const platform::StoreError& e) {
         err << "wildmane: " << e.what() << '\n';
         return 1;

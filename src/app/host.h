@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/scenario.h"
@@ -30,11 +31,15 @@ public:
     // Returns false once the game asked to quit.
     bool RunFrames(int64_t n);
     bool RunSeconds(double seconds);
+    // Ends play and finishes the save; throws StoreError, naming the file, when that last write fails.
+    void Finish() { engine_.Shutdown(); }
     // Carries out one scenario command; failures throw ScenarioError with the command's line.
     void Execute(const ScenarioCommand& cmd, std::ostream& out);
     void RunScenario(const std::vector<ScenarioCommand>& commands, std::ostream& out);
 
     nlohmann::json DumpStore() const;
+    // One dump as the line it prints; saved text that is not UTF-8 shows U+FFFD for each bad byte.
+    static std::string DumpLine(const nlohmann::json& dump);
     nlohmann::json DumpSection(const std::string& section);
     // A few lines on what happened, for a person reading the terminal.
     void PrintSummary(std::ostream& out);
@@ -47,13 +52,14 @@ private:
 };
 
 struct RunOptions {
-    std::string savePath; // empty: the per-user default
+    std::optional<std::string> savePath; // none: the per-user default; an empty path is refused
     uint64_t seed = 1;
-    std::string scriptPath;
-    double seconds = -1; // < 0: 30 s without a script, none after one
+    std::string scriptPath;        // empty: no script
+    std::optional<double> seconds; // none: 30 s without a script, none after one; at most kMaxSeconds
 };
 
-// `wildmane run`. Returns the process exit code; never throws.
+// `wildmane run`. Returns the process exit code: 0 played, 1 the save could not be used or a scenario
+// command failed in play, 2 a bad option or scenario file (nothing was played). Never throws.
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Where saves live when --save is not given.

@@ -2,9 +2,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
+
+// Bounds a scenario line shares with the command line, so no number reaches a cast or a loop it would break.
+constexpr double kMaxSeconds = 1e7;               // `--seconds`, `wait`, a drag's duration
+constexpr double kMaxFrames = kMaxSeconds * 60.0; // `frames`
+constexpr double kMaxScreenCoordinate = 100000.0; // `tap` and `drag`, in reference-screen pixels
+constexpr double kMaxWorldCoordinate = 100000.0;  // `teleport`, in metres
+
+// `text` in single quotes for a message, cut to a short prefix: a token may be megabytes long.
+std::string Quote(std::string_view text);
 
 // One parsed line of a scenario file.
 struct ScenarioCommand {

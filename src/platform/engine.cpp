@@ -8,6 +8,17 @@ Engine::Engine(SceneFactory factory, KeyValueStore* store, uint64_t seed)
     : factory_(std::move(factory)), store_(store), seed_(seed) {}
 
 Engine::~Engine() {
+    if (shutDown_)
+        return;
+    try {
+        Shutdown();
+    } catch (...) {
+        // Nobody is left to tell; the committed writes are safe in the store's log.
+    }
+}
+
+void Engine::Shutdown() {
+    shutDown_ = true;
     scene_.reset();
     if (store_)
         store_->Checkpoint();

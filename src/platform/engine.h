@@ -19,7 +19,12 @@ using SceneFactory = std::function<void(Scene& scene, int index)>;
 class Engine {
 public:
     Engine(SceneFactory factory, KeyValueStore* store, uint64_t seed);
+    // Never throws: a host that must know whether the save was finished calls Shutdown first.
     ~Engine();
+
+    // Unloads the scene and folds the store's log into its file. Throws StoreError when that write fails;
+    // what the store already committed stays in its log either way.
+    void Shutdown();
 
     void LoadScene(int index);
     // One frame, then a requested scene load. Returns false once the game asked to quit.
@@ -39,6 +44,7 @@ private:
     Input input_;
     HostRecord host_;
     std::unique_ptr<Scene> scene_;
+    bool shutDown_ = false;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cxxabi.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -42,15 +43,33 @@ uint64_t Transform::HierarchyStamp() const {
     return s;
 }
 
+// A pose that is not finite (a scripted teleport to infinity, a zero quaternion, a turn of infinite degrees)
+// would poison physics and every later step; it is refused and the old pose kept.
+namespace {
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+} // namespace
+
 void Transform::SetLocalPosition(const Vec3& p) {
+    if (!Finite(p))
+        return;
     localPosition_ = p;
     Touch();
 }
 void Transform::SetLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
+    Quat unit = glm::normalize(q);
+    if (!Finite(unit))
+        return;
+    localRotation_ = unit;
     Touch();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    if (!Finite(s))
+        return;
     localScale_ = s;
     Touch();
 }
@@ -85,13 +104,11 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? math::Inverse(parent_->rotation()) * q : q);
-    Touch();
+    SetLocalRotation(parent_ ? math::Inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {

@@ -96,8 +96,12 @@ bool ChaseCamera::Drag(const std::vector<const platform::Touch*>& free) {
     if (Moved(t)) {
         // Screen y runs down; a finger moving up tilts the view up, as on a y-up screen.
         float upDelta = -t.deltaPosition.y;
-        originRotation.x += t.deltaPosition.x * (invertX ? -kDragYawPerPixel : kDragYawPerPixel);
-        originRotation.y += upDelta * (invertY ? kDragPitchPerPixel : -kDragPitchPerPixel);
+        platform::Vec2 turned = originRotation;
+        turned.x += t.deltaPosition.x * (invertX ? -kDragYawPerPixel : kDragYawPerPixel);
+        turned.y += upDelta * (invertY ? kDragPitchPerPixel : -kDragPitchPerPixel);
+        // An infinite turn would leave the camera, and the horse it steers, facing NaN for good.
+        if (std::isfinite(turned.x) && std::isfinite(turned.y))
+            originRotation = turned;
     }
     originRotation.y = platform::math::Clamp(originRotation.y, minAngle, maxAngle);
     return true;
@@ -131,10 +135,9 @@ void ChaseCamera::LateUpdate() {
     if (lockedCamera && !isOrbiting)
         p.SetRotation(platform::math::Euler(0.0f, originRotation.x, 0.0f));
 
-    if (originRotation.x < -180.0f)
-        originRotation.x += 360.0f;
-    else if (originRotation.x > 180.0f)
-        originRotation.x -= 360.0f;
+    // One long drag can turn many times round in a frame.
+    if (std::fabs(originRotation.x) > 180.0f)
+        originRotation.x = std::remainder(originRotation.x, 360.0f);
     if (_input_rotation.x - originRotation.x > 180.0f)
         _input_rotation.x -= 360.0f;
     else if (_input_rotation.x - originRotation.x < -180.0f)

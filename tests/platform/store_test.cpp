@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -259,6 +260,38 @@ TEST_F(SqliteStoreTest, TwoConnectionsSeeEachOthersWrites) {
     EXPECT_EQ(tool->GetInt("coins"), 10);
     tool->SetInt("coins", 11);
     EXPECT_EQ(game->GetInt("coins"), 11);
+}
+
+// Checking a file on open must go through SQLite: a descriptor of our own, once closed, would drop the locks
+// that every connection of this process holds on the file, and other processes could then fold and delete
+// the log the game is writing. The lock looked for is SQLite's shared lock, on the bytes its file format
+// reserves for it (from 2^30 + 2, 510 bytes).
+TEST_F(SqliteStoreTest, OpeningAgainInTheSameProcessKeepsTheFirstConnectionsLock) {
+    auto game = platform::OpenSqliteStore(Path());
+    game->SetInt("level", 1);
+    platform::OpenSqliteStore(Path(), platform::StoreAccess::Inspect).reset();
+    platform::OpenSqliteStore(Path()).reset();
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A descriptor is fine here: this process has no connection whose locks it could drop.
+        const int fd = open(Path().c_str(), O_RDONLY);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000002;
+        probe.l_len = 510;
+        if (fd < 0 || fcntl(fd, F_GETLK, &probe) != 0) {
+            _exit(3);
+        }
+        _exit(probe.l_type != F_UNLCK && probe.l_pid == parent ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the game's connection lost its lock (status " << status << ")";
+    EXPECT_EQ(game->GetInt("level"), 1);
 }
 
 // A writer killed at an arbitrary point must leave a sound file holding every write that returned.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "platform/scene.h"
 #include "support/bare_scene.h"
 
@@ -58,6 +61,49 @@ TEST(Transform, TranslateRotateAndLookAt) {
     t.LookAt({1, 0, -5});
     ExpectVec(t.forward(), {0, 0, -1});
     EXPECT_NEAR(t.eulerAngles().y, 180.0f, 1e-3f);
+}
+
+TEST(Transform, NonFinitePosesAreRefusedAndTheOldPoseKept) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    World w;
+    Transform& parent = w.scene.CreateObject("p").transform();
+    parent.SetPosition({0, 1, 0});
+    Transform& t = w.scene.CreateObject("t", &parent).transform();
+    t.SetLocalPosition({1, 2, 3});
+    t.SetLocalRotation(math::Euler(0, 40, 0));
+    t.SetLocalScale(Vec3(2.0f));
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"infinite world position",
+         [&] {
+             t.SetPosition({inf, 0, -inf});
+         }},
+        {"NaN local position",
+         [&] {
+             t.SetLocalPosition({0, nan, 0});
+         }},
+        {"NaN world rotation", [&] { t.SetRotation(Quat(nan, 0, 0, 0)); }},
+        {"infinite euler angles",
+         [&] {
+             t.SetEulerAngles({0, inf, 0});
+         }},
+        {"infinite scale",
+         [&] {
+             t.SetLocalScale({1, inf, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t stamp = t.stamp();
+        c.set();
+        ExpectVec(t.localPosition(), {1, 2, 3});
+        EXPECT_NEAR(t.localEulerAngles().y, 40.0f, 1e-3f);
+        ExpectVec(t.localScale(), Vec3(2.0f));
+        EXPECT_EQ(t.stamp(), stamp) << "a refused write is no write";
+    }
 }
 
 TEST(Transform, StampsReportWritesToAncestors) {

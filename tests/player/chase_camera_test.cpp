@@ -1,6 +1,9 @@
 // The orbit camera on a small stage: a horse at the origin facing +Z, a wall that can stand behind it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/audio/audio.h"
 #include "platform/hud/button.h"
 #include "platform/hud/hud.h"
@@ -172,6 +175,26 @@ TEST(ChaseCamera, DragTurnsOnlyWhenAllowedAndNeverFromAFingerThatBeganOnTheHud) 
     s.input.FeedTouchMove(0, {700, 300});
     s.Frames(1);
     EXPECT_FLOAT_EQ(s.cam->originRotation.x, 30.0f);
+}
+
+TEST(ChaseCamera, AnEndlessDragNeverLeavesTheCameraOrTheHorseFacingNowhere) {
+    Stage s;
+    s.input.FeedTouchDown(0, {600, 300});
+    s.Frames(1);
+    s.input.FeedTouchMove(0, {610, 300});
+    s.Frames(1);
+    ASSERT_FLOAT_EQ(s.cam->originRotation.x, 30.0f);
+    // A huge but finite turn goes many times round and lands within one turn.
+    s.input.FeedTouchMove(0, {610.0f + 120.0f * 1000.0f + 10.0f, 300});
+    s.Frames(1);
+    EXPECT_NEAR(s.cam->originRotation.x, 60.0f, 1e-2f);
+    s.input.FeedTouchMove(0, {std::numeric_limits<float>::infinity(), 300});
+    s.Frames(1);
+    EXPECT_NEAR(s.cam->originRotation.x, 60.0f, 1e-2f) << "an infinite turn is refused";
+    s.input.FeedTouchUp(0);
+    s.Frames(60);
+    EXPECT_TRUE(std::isfinite(s.horse->transform().eulerAngles().y));
+    EXPECT_TRUE(std::isfinite(s.cam->transform().position().x));
 }
 
 TEST(ChaseCamera, StyleIsStoredAndReadBack) {

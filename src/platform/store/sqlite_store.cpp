@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -200,18 +200,19 @@ std::optional<uintmax_t> SizeIfPresent(const std::string& path) {
     return size;
 }
 
-std::string ReadFile(const std::string& path, size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail(path, std::string("cannot be read (") + std::strerror(errno) + ")");
-    }
-    std::string bytes;
-    bytes.resize(limit);
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) {
+// Reads through the connection's own handle, never one of ours: closing a second descriptor of the file
+// would drop the locks that other connections in this process hold on it.
+std::string ReadThrough(const std::string& path, sqlite3* db, sqlite3_int64 length) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
         Fail(path, "cannot be read");
     }
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string bytes(static_cast<size_t>(length), '\0');
+    int rc = file->pMethods->xRead(file, bytes.data(), static_cast<int>(length), 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+        Fail(path, "cannot be read (" + std::string(sqlite3_errstr(rc)) + ")");
+    }
     return bytes;
 }
 
@@ -277,11 +278,18 @@ bool ValidateExisting(const std::string& path) {
     }
     std::error_code ec;
     const bool shmExists = std::filesystem::exists(path + "-shm", ec) || ec;
+    // Opening reads nothing yet and makes no file beside this one; that waits for the first query.
+    SideFiles sideFiles(path);
+    DbHandle db = Open(path, SQLITE_OPEN_READONLY);
     if (walSize == 0 && !shmExists) {
         // Nobody has the file open and no log holds later writes: the main file is the whole store. Checking
         // a copy in memory keeps SQLite from making a log and an index beside a file that may be refused.
         // Saves are small, and this runs once per open.
-        std::string bytes = ReadFile(path, static_cast<size_t>(*size));
+        if (*size > static_cast<uintmax_t>(std::numeric_limits<int>::max())) {
+            Fail(path, "too large to be a save store");
+        }
+        std::string bytes = ReadThrough(path, db.get(), static_cast<sqlite3_int64>(*size));
+        db.reset();
         CheckHeader(path, bytes, bytes.size(), true);
         // The copy is read in rollback mode: the mode of the journal says nothing about the data.
         for (size_t at : {size_t{18}, size_t{19}}) {
@@ -289,26 +297,24 @@ bool ValidateExisting(const std::string& path) {
                 bytes[at] = 1;
             }
         }
-        DbHandle db = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, ":memory:");
-        int rc = sqlite3_deserialize(db.get(), "main", reinterpret_cast<unsigned char*>(bytes.data()),
+        DbHandle copy = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, ":memory:");
+        int rc = sqlite3_deserialize(copy.get(), "main", reinterpret_cast<unsigned char*>(bytes.data()),
                                      static_cast<sqlite3_int64>(bytes.size()),
                                      static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
         if (rc != SQLITE_OK) {
-            FailOpen(path, db.get(), rc);
+            FailOpen(path, copy.get(), rc);
         }
-        return CheckContent(path, db.get());
+        const bool fresh = CheckContent(path, copy.get());
+        sideFiles.Keep();
+        return fresh;
     }
-    if (size.value_or(0) > 0) {
-        CheckHeader(path, ReadFile(path, kHeaderSize), *size, false);
-    }
-    // A log is in use or left by a crash: only SQLite can read the store with it. Over a read-only
+    // A log is in use or left by a crash: only SQLite can read the store with it, over this read-only
     // connection, so that nothing (not even the journal mode) is written to a file we may refuse.
-    SideFiles sideFiles(path);
-    bool fresh = false;
-    {
-        DbHandle db = Open(path, SQLITE_OPEN_READONLY);
-        fresh = CheckContent(path, db.get());
+    if (size.value_or(0) > 0) {
+        CheckHeader(path, ReadThrough(path, db.get(), kHeaderSize), *size, false);
     }
+    const bool fresh = CheckContent(path, db.get());
+    db.reset();
     sideFiles.Keep();
     return fresh;
 }
