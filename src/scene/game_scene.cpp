@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/physics/physics_world.h"
+#include "scene/templates.h"
 
 namespace scene {
 
@@ -24,14 +25,7 @@ namespace {
 struct SceneData {
     ComponentRegistry registry;
     LayerTable layers;
-    std::deque<nlohmann::json> documents; // owns the JSON the template builders read; never moves
-    struct Template {
-        std::string name;
-        const nlohmann::json* root;
-        std::string file;
-        std::string pointer;
-    };
-    std::vector<Template> templates;
+    std::vector<TemplateData> templates;
 };
 
 std::vector<std::string> JsonFilesIn(const fs::path& dir) {
@@ -46,25 +40,19 @@ std::vector<std::string> JsonFilesIn(const fs::path& dir) {
 }
 
 void RegisterTemplates(platform::Scene& scene, const std::shared_ptr<SceneData>& data, const fs::path& dir) {
-    for (const std::string& f : JsonFilesIn(dir)) {
-        data->documents.push_back(LoadJsonFile(f));
-        const nlohmann::json& doc = data->documents.back();
-        DataReader reader(doc, f);
-        std::string name = reader.String("name");
-        if (scene.HasTemplate(name))
-            reader.FailAt("name", "template '" + name + "' is defined twice");
-        DataReader root = reader.At("root");
-        std::string file = f;
-        const nlohmann::json* rootJson = &root.value();
-        std::string pointer = root.pointer();
-        data->templates.push_back({name, rootJson, file, pointer});
-        scene.RegisterTemplate(
-            name, [data, rootJson, file, pointer](platform::Scene& s) -> platform::GameObject& {
-                BuildContext ctx(s, data->registry, data->layers);
-                platform::GameObject& obj = ctx.BuildNode(DataReader(*rootJson, file, pointer), nullptr);
-                ctx.RunFixups();
-                return obj;
-            });
+    data->templates = LoadTemplates(JsonFilesIn(dir));
+    for (const TemplateData& t : data->templates) {
+        if (t.abstract)
+            continue;
+        if (scene.HasTemplate(t.name))
+            throw SceneDataError(t.file + ": /name: template '" + t.name + "' is defined twice");
+        // Each spawn builds the data the load checked already, so it skips the unread-parameter check.
+        scene.RegisterTemplate(t.name, [data, t](platform::Scene& s) -> platform::GameObject& {
+            BuildContext ctx(s, data->registry, data->layers, /*checkUnread=*/false);
+            platform::GameObject& obj = ctx.BuildNode(t.Root(), nullptr);
+            ctx.RunFixups();
+            return obj;
+        });
     }
 }
 
@@ -95,9 +83,11 @@ void CheckTemplates(const std::shared_ptr<SceneData>& data) {
     platform::Scene scratch(0, 0, input, host, nullptr);
     AddEngineSystems(scratch);
     scratch.BeginBuild();
-    for (const auto& [name, rootJson, file, pointer] : data->templates) {
+    for (const TemplateData& t : data->templates) {
+        if (t.abstract)
+            continue; // built as part of the templates on it
         BuildContext ctx(scratch, data->registry, data->layers);
-        ctx.BuildNode(DataReader(*rootJson, file, pointer), nullptr);
+        ctx.BuildNode(t.Root(), nullptr);
         ctx.RunFixups();
     }
 }

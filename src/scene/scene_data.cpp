@@ -9,19 +9,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string EscapePointerToken(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 const char* TypeWord(const json& j) {
     switch (j.type()) {
     case json::value_t::null:
@@ -40,6 +27,19 @@ const char* TypeWord(const json& j) {
 }
 
 } // namespace
+
+std::string PointerToken(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
 
 DataReader::DataReader(const json& value, std::string file, std::string pointer,
                        std::shared_ptr<const DataOrigins> origins)
@@ -73,8 +73,8 @@ void DataReader::FailAt(const std::string& key, const std::string& what) const {
     // A present member may have come from another file than its object.
     if (value_->is_object())
         if (auto it = value_->find(key); it != value_->end())
-            Child(*it, EscapePointerToken(key)).Fail(what);
-    throw SceneDataError(file_ + ": " + pointer_ + "/" + EscapePointerToken(key) + ": " + what);
+            Child(*it, PointerToken(key)).Fail(what);
+    throw SceneDataError(file_ + ": " + pointer_ + "/" + PointerToken(key) + ": " + what);
 }
 
 DataReader DataReader::Recording(std::shared_ptr<DataReads> reads) const {
@@ -91,7 +91,7 @@ void DataReader::RequireAllRead() const {
             if (it.key() == "comment")
                 continue;
             const bool read = reads_->count(&*it) != 0;
-            DataReader member = Child(*it, EscapePointerToken(it.key()));
+            DataReader member = Child(*it, PointerToken(it.key()));
             if (!read)
                 member.Fail("nothing reads this parameter (a misspelt name?)");
             member.RequireAllRead();
@@ -113,7 +113,7 @@ DataReader DataReader::At(const std::string& key) const {
     auto it = value_->find(key);
     if (it == value_->end())
         FailAt(key, "missing required field");
-    return Child(*it, EscapePointerToken(key));
+    return Child(*it, PointerToken(key));
 }
 
 DataReader DataReader::At(size_t index) const {

@@ -98,6 +98,9 @@ platform::AudioClip ReadAudioClip(const DataReader& p, const std::string& key, f
 std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::string& key,
                                                 float defaultLength);
 
+// A member name as one token of a JSON pointer ("a/b" is "a~1b").
+std::string PointerToken(const std::string& key);
+
 // Parses a file; a missing or malformed file throws SceneDataError naming it.
 nlohmann::json LoadJsonFile(const std::string& path);
 
