@@ -94,7 +94,7 @@ inline json ToJson(const SimManager::PositionTracks& p) {
     return out;
 }
 inline json ToJson(const SimManager::QuestIcons& q) {
-    return q.icons.size();
+    return q.questSprites.size();
 }
 template <class T, size_t N> json ToJson(const std::array<T, N>& items) {
     json out = json::array();

@@ -542,8 +542,9 @@ public:
     platform::Transform* GetClosestPackMember(const platform::Vec3& targetObjectPosition);
 
     // ---- quest givers, quest panels, collecting: quests/sim_quests.cpp ----
+    static constexpr int kQuestPanels = 3;
     struct QuestIcons {
-        std::vector<platform::ObjectRef> icons;
+        std::vector<platform::ObjectRef> questSprites; // map icons of one quest panel
     };
     std::vector<platform::ObjectRef> possibleMissionSpots;
     std::vector<platform::ObjectRef> worldMissionSpots;
@@ -553,15 +554,46 @@ public:
     float collectCompletionAmount = 0.0f;
     platform::ObjectRef curCollectObject;
     std::vector<QuestIcons> allQuestIcons;
+    std::array<platform::ObjectRef, kQuestPanels> missionPanels{};
+    std::array<platform::Ref<platform::Label>, kQuestPanels> missionTextLabels{}, missionExperienceLabels{},
+        missionItemLabels{}, missionProgessLabels{};
+    platform::ObjectRef questHoverPanel;
+    platform::Ref<platform::FollowWidget> questHoverScript;
+    platform::ObjectRef questDescriptionPanel;
+    platform::Ref<platform::Label> questGiverNameLabel, questMissionNameLabel, quesDescriptionLabel,
+        questObjectiveLabel, questItemLabel, questRewardLabel;
+    platform::ObjectRef questStartButtonsPanel, questFinishedButtonsPanel, questDismissButtonsPanel;
+    platform::ObjectRef collectPanel;
     platform::Ref<platform::Slider> collectSlider;
+    platform::AudioClip itemCollectSound;
 
     void SetupQuests();
     void InitializeMissionSpots();
-    void CollectingComplete();
-    void ShowCollectAction(platform::GameObject* objectToCollect);
-    void HideCollectAction(platform::GameObject* objectToCollect);
     void DisplayQuestActions(platform::GameObject* questGiver);
     void HideAllQuestActions();
+    void ActivateQuestGiver();
+    void AcceptQuest();
+    void FinishQuest();
+    void CancelQuest();
+    void DisplayQuestDialogue(const std::string& questGiverName, const std::string& questMissionName,
+                              const std::string& quesDescription, const std::string& questObjective,
+                              const std::string& questItem, const std::string& questReward, bool isFinished);
+    void GetQuestPanel(QuestGiver* tempQuestGiver);
+    // The lowest hidden panel, or the last one when all are shown.
+    int FindFreeQuestPanelIndex();
+    bool HasFreeQuestPanel() const;
+    // Finds the quest widgets the HUD layout names; fields already bound are kept.
+    void BindQuestWidgets();
+    // Whether a race other than this giver's is under way (one race at a time).
+    bool RaceUnderWayBesides(const QuestGiver* giver) const;
+    // A free spot drawn uniformly and taken out of the free ones; none when every spot is taken.
+    platform::ObjectRef GetFreeMissionSpot();
+    void ReturnMissionSpot(platform::ObjectRef missionSpot);
+    void ShowCollectAction(platform::GameObject* objectToCollect);
+    void HideCollectAction(platform::GameObject* objectToCollect);
+    void StartCollecting();
+    void StopCollecting();
+    void CollectingComplete();
 
     // ---- races: quests/sim_races.cpp ----
     struct RaceTrack {
@@ -575,9 +607,14 @@ public:
     RaceTrack curRaceTrack;
     int curCheckpoint = 0;
     platform::Ref<RaceScript> curRaceOpponent;
+    platform::Ref<platform::ParticleSystem> checkpointParticles, finishlineParticles;
+    platform::AudioClip raceStartSound, checkpointReachedSound, raceWonSound, raceLostSound;
 
     void SetupRaces();
+    bool HasRaceTracksFrom(int startPoint) const;
+    std::vector<platform::ObjectRef> GetRaceTrack(int curStartPoint, RaceScript* giverScript);
     void ReachedCheckpoint();
+    void RaceFinished();
 
     // ---- weather: world/sim_weather.cpp ----
     bool isRaining = false, isDaytime = false, isFlooded = false;

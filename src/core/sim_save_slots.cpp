@@ -5,6 +5,7 @@
 #include "platform/hud/hud_binding.h"
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
+#include "quests/quest_giver.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void SimManager::ResetData() {
     platform::KeyValueStore& s = store();
     for (const std::string& key : Keys().ResetKeys())
         s.DeleteKey(key);
-    // Each quest giver deletes its own keys once givers exist (their ResetData).
+    for (const platform::Ref<QuestGiver>& giver : allQuestGivers)
+        if (giver)
+            giver->ResetData();
     scene().LoadScene(0);
 }

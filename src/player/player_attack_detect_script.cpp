@@ -4,6 +4,7 @@
 #include "herd/mate_behavior_controller.h"
 #include "platform/physics/collider.h"
 #include "player/player_controller.h"
+#include "quests/quest_animal.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 
@@ -70,6 +71,9 @@ void PlayerAttackDetectScript::OnTriggerEnter(platform::Collider& other) {
             horse->ShowEatAction(&o);
         else if (o.CompareTag("QuestItem") && sm)
             sm->ShowCollectAction(&o);
+        else if (o.CompareTag("QuestAnimal"))
+            if (auto* animal = o.GetComponentInParent<QuestAnimal>())
+                animal->StartFollowing(&horse->transform());
     } else if (self.CompareTag("MateDetector")) {
         if (IsHerdMember(o) && !horse->isSwimming && sm)
             sm->DisplayMateActions(&o);
