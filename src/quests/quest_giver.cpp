@@ -423,6 +423,10 @@ void QuestGiver::ActivateQuestGiver() {
 }
 
 void QuestGiver::DeactivateQuestGiver() {
+    // Only an offer waits for another rider's ride: a quest already taken keeps its status, or its reward
+    // and its quest panel would be lost for good.
+    if (myQuestStatus != QuestStatus::readyToStart && myQuestStatus != QuestStatus::idle)
+        return;
     myQuestStatus = QuestStatus::idle;
     HideQuestIcon();
 }

@@ -170,6 +170,36 @@ TEST(TransportTest, ARiderIsCarriedToADrawnDestinationWhileTheOtherRiderWaits) {
     EXPECT_EQ(game.manager().curExperience, experience + 250);
 }
 
+TEST(TransportTest, ARideArrivedButNotYetRewardedKeepsItsRewardWhileTheOtherRiderTravels) {
+    Transport game;
+    game.Start();
+    game.TalkTo(game.north());
+    ASSERT_TRUE(game.Press("AcceptQuest"));
+    game.Place(game.Destination(game.rider().myDestinationPos));
+    ASSERT_EQ(game.north().myQuestStatus, Status::completed);
+
+    game.WalkAway();
+    game.TalkTo(game.south());
+    ASSERT_TRUE(game.Press("AcceptQuest"));
+    EXPECT_TRUE(game.south().myTravelScript->IsSeated());
+    EXPECT_EQ(game.north().myQuestStatus, Status::completed);
+    EXPECT_TRUE(game.north().questStatusObjects[2]->activeSelf());
+    EXPECT_TRUE(game.Visible("missionPanels[0]"));
+    EXPECT_TRUE(game.Visible("missionPanels[1]"));
+
+    // Carried home, the first rider still pays and gives its panel back.
+    TravelerScript& south = *game.south().myTravelScript;
+    game.Place(south.destinations[static_cast<size_t>(south.myDestinationPos)]->transform().position());
+    ASSERT_EQ(game.south().myQuestStatus, Status::completed);
+    game.WalkAway();
+    game.TalkTo(game.north());
+    EXPECT_EQ(game.Text("questObjectiveLabel"), "Transport Finished!");
+    int experience = game.manager().curExperience;
+    ASSERT_TRUE(game.Press("FinishQuest"));
+    EXPECT_EQ(game.manager().curExperience, experience + 250);
+    EXPECT_FALSE(game.Visible("missionPanels[0]"));
+}
+
 TEST(TransportTest, ADestinationReachedWithoutTheRiderSeatedDoesNothing) {
     Transport game;
     game.Start();
