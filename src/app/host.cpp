@@ -11,20 +11,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/float_json.h"
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
 
 namespace app {
-
-nlohmann::json FloatToJson(float v) {
-    if (!std::isfinite(v))
-        return nullptr;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    double d = 0;
-    std::from_chars(buf, res.ptr, d);
-    return nlohmann::json(d);
-}
 
 HeadlessHost::HeadlessHost(platform::KeyValueStore& store, uint64_t seed)
     : HeadlessHost(store, seed, scene::GameSceneFactory()) {}
@@ -67,7 +58,7 @@ nlohmann::json HeadlessHost::DumpStore() const {
         if (const auto* i = std::get_if<int32_t>(&value))
             j[key] = *i;
         else if (const auto* f = std::get_if<float>(&value))
-            j[key] = FloatToJson(*f);
+            j[key] = platform::FloatToJson(*f);
         else
             j[key] = std::get<std::string>(value);
     }

@@ -65,7 +65,4 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err);
 // Where saves live when --save is not given.
 std::string DefaultSavePath();
 
-// A float as JSON with its shortest round-tripping decimal text (0.1f prints as 0.1).
-nlohmann::json FloatToJson(float v);
-
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/store_command.h"
 
+#include "platform/float_json.h"
 #include "platform/store/key_value_store.h"
 
 #include <nlohmann/json.hpp>
@@ -27,30 +28,12 @@ int Usage(std::ostream& err, const std::string& problem) {
     return kExitUsage;
 }
 
-std::string ShortestFloat(float value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-// The double nearest the float's shortest decimal prints as that decimal, so 0.1f dumps as 0.1; the exact
-// widening is the fallback for the rare case where narrowing that double back lands on another float.
-nlohmann::json FloatToJson(float value) {
-    if (!std::isfinite(value)) {
-        return nullptr;
-    }
-    const std::string text = ShortestFloat(value);
-    double pretty = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), pretty);
-    return static_cast<float>(pretty) == value ? pretty : static_cast<double>(value);
-}
-
 nlohmann::json ToJson(const platform::StoreValue& value) {
     if (const auto* i = std::get_if<int32_t>(&value)) {
         return *i;
     }
     if (const auto* f = std::get_if<float>(&value)) {
-        return FloatToJson(*f);
+        return platform::FloatToJson(*f);
     }
     return std::get<std::string>(value);
 }
@@ -60,7 +43,7 @@ std::string ToText(const platform::StoreValue& value) {
         return std::to_string(*i);
     }
     if (const auto* f = std::get_if<float>(&value)) {
-        return ShortestFloat(*f);
+        return platform::ShortestFloatText(*f);
     }
     return std::get<std::string>(value);
 }

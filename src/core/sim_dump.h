@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/sim_manager.h"
+#include "platform/float_json.h"
 #include "platform/scene.h"
 
 namespace sim_dump {
@@ -15,14 +16,7 @@ namespace sim_dump {
 using nlohmann::json;
 
 inline json ToJson(float v) {
-    if (!std::isfinite(v))
-        return nullptr;
-    // The shortest decimal that reads back as the same float: 0.1f dumps as 0.1.
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    double d = 0;
-    std::from_chars(buf, res.ptr, d);
-    return d;
+    return platform::FloatToJson(v);
 }
 inline json ToJson(int v) {
     return v;

@@ -7,6 +7,7 @@
 
 #include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "platform/float_json.h"
 #include "platform/hud/hud_binding.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
@@ -29,13 +30,6 @@ constexpr LevelAchievement kLevelAchievements[] = {{10, 8}, {25, 9}, {50, 10}, {
 int AddExperience(int current, int gain) {
     long long sum = static_cast<long long>(current) + gain;
     return static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
-}
-
-// The shortest decimal text that reads back as the same float: "5", "5.5", "6.25".
-std::string ShortestText(float value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 void Restart(platform::HudTween* tween) {
@@ -196,10 +190,11 @@ void SimManager::UpdateStatsPanel() {
         GetCommaString(curExperience) + "/" + GetCommaString(experienceToNextLevel));
     if (PlayerController* player = curPlayer.Get())
         set(stats_attackLabel, "stats_attackLabel", std::to_string(player->attackDamage));
-    set(stats_critLabel, "stats_critLabel", "%" + ShortestText(((s4 + critBoost) / 10.0f + 1.0f) * 5.0f));
-    set(stats_dodgeLabel, "stats_dodgeLabel", "%" + ShortestText((s4 / 10.0f + 1.0f) * 5.0f));
-    set(stats_defenseLabel, "stats_defenseLabel", "%" + ShortestText(s2 + defenseBoost));
-    set(stats_speedLabel, "stats_speedLabel", "%" + ShortestText(s3));
+    set(stats_critLabel, "stats_critLabel",
+        "%" + platform::ShortestFloatText(((s4 + critBoost) / 10.0f + 1.0f) * 5.0f));
+    set(stats_dodgeLabel, "stats_dodgeLabel", "%" + platform::ShortestFloatText((s4 / 10.0f + 1.0f) * 5.0f));
+    set(stats_defenseLabel, "stats_defenseLabel", "%" + platform::ShortestFloatText(s2 + defenseBoost));
+    set(stats_speedLabel, "stats_speedLabel", "%" + platform::ShortestFloatText(s3));
 }
 
 int SimManager::CheckHighestWolfLevel() {

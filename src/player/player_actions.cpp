@@ -5,6 +5,7 @@
 
 #include "core/sim_manager.h"
 #include "platform/animation/animation.h"
+#include "platform/float_json.h"
 #include "platform/hud/widget.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
@@ -131,7 +132,7 @@ void PlayerController::RegisterActionStateDump() {
         p["canPee"] = pc->canPee;
         p["canGoStealth"] = pc->canGoStealth;
         p["isEating"] = pc->isEating;
-        p["eatCompletionAmount"] = static_cast<double>(pc->eatCompletionAmount);
+        p["eatCompletionAmount"] = platform::FloatToJson(pc->eatCompletionAmount);
         p["curObjectToEat"] = Name(pc->curObjectToEat);
         p["curPrey"] = Name(pc->curPrey);
         p["perimeterEnemy"] = Name(pc->perimeterEnemy);

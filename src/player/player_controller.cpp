@@ -8,6 +8,7 @@
 #include "core/save_keys.h"
 #include "core/sim_manager.h"
 #include "platform/animation/animation.h"
+#include "platform/float_json.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -41,9 +42,7 @@ template <class T> const T* Entry(const std::vector<T>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
 }
 
-nlohmann::json Json(float v) {
-    return std::isfinite(v) ? nlohmann::json(static_cast<double>(v)) : nlohmann::json(nullptr);
-}
+using platform::FloatToJson;
 
 } // namespace
 
@@ -125,14 +124,14 @@ void PlayerController::RegisterStateDump() {
         p["genderIndex"] = genderIndex;
         p["curColorIndex"] = curColorIndex;
         p["curManeColorIndex"] = curManeColorIndex;
-        p["dogSpeed"] = Json(dogSpeed);
+        p["dogSpeed"] = FloatToJson(dogSpeed);
         p["curLevel"] = curLevel;
         p["attackDamage"] = attackDamage;
-        p["attackDamageModifier"] = Json(attackDamageModifier);
-        p["attackSpeedModifier"] = Json(attackSpeedModifier);
-        p["runSpeedModifier"] = Json(runSpeedModifier);
-        p["critChanceModifier"] = Json(critChanceModifier);
-        p["dodgeChanceModifier"] = Json(dodgeChanceModifier);
+        p["attackDamageModifier"] = FloatToJson(attackDamageModifier);
+        p["attackSpeedModifier"] = FloatToJson(attackSpeedModifier);
+        p["runSpeedModifier"] = FloatToJson(runSpeedModifier);
+        p["critChanceModifier"] = FloatToJson(critChanceModifier);
+        p["dodgeChanceModifier"] = FloatToJson(dodgeChanceModifier);
         p["lifeStealActive"] = lifeStealActive;
         p["lifeStealEffectStrength"] = lifeStealEffectStrength;
         p["ability1Level"] = ability1Level;
@@ -141,11 +140,11 @@ void PlayerController::RegisterStateDump() {
         p["isEnraged"] = isEnraged;
         p["stackCount"] = stackCount;
         p["totalStackForInstakill"] = totalStackForInstakill;
-        p["forceMultiplier"] = Json(forceMultiplier);
-        p["forceAmount"] = Json(forceAmount);
-        p["rotateAmount"] = Json(rotateAmount);
-        p["joystickCurX"] = Json(joystickCurX);
-        p["joystickPrevX"] = Json(joystickPrevX);
+        p["forceMultiplier"] = FloatToJson(forceMultiplier);
+        p["forceAmount"] = FloatToJson(forceAmount);
+        p["rotateAmount"] = FloatToJson(rotateAmount);
+        p["joystickCurX"] = FloatToJson(joystickCurX);
+        p["joystickPrevX"] = FloatToJson(joystickPrevX);
         p["isGrounded"] = isGrounded;
         p["isWalking"] = isWalking;
         p["isRunning"] = isRunning;
@@ -164,10 +163,10 @@ void PlayerController::RegisterStateDump() {
         p["isCarryingPassenger"] = isCarryingPassenger;
         p["isAlive"] = isAlive;
         p["lockedOnEnemy"] = lockedOnEnemy;
-        p["scale"] = Json(transform().localScale().x);
+        p["scale"] = FloatToJson(transform().localScale().x);
         if (const platform::Rigidbody* body = myRigidbody.Get()) {
             platform::Vec3 v = body->velocity();
-            p["velocity"] = {Json(v.x), Json(v.y), Json(v.z)};
+            p["velocity"] = {FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)};
             p["useGravity"] = body->useGravity();
         }
         if (const platform::Animation* anim = animationBody.Get()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/float_json.h"
 #include "platform/scene.h"
 
 namespace scene {
@@ -21,8 +22,9 @@ public:
     void Awake() override {
         scene().AddDumpContributor("state", this, [this](nlohmann::json& j) {
             Vec3 pos = transform().position();
-            j["position"] = {pos.x, pos.y, pos.z};
-            j["yaw"] = transform().eulerAngles().y;
+            j["position"] = {platform::FloatToJson(pos.x), platform::FloatToJson(pos.y),
+                             platform::FloatToJson(pos.z)};
+            j["yaw"] = platform::FloatToJson(transform().eulerAngles().y);
             j["animalsOut"] = scene().FindObjectsWithTag("Enemy").size();
         });
     }

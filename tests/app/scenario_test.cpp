@@ -7,7 +7,11 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "app/store_command.h"
+#include "core/sim_manager.h"
+#include "platform/hud/hud.h"
+#include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
+#include "player/player_controller.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -148,6 +152,26 @@ TEST(HeadlessHost, DumpStoreKeepsTypes) {
     EXPECT_TRUE(j["store"]["TestFloat"].is_number_float());
     EXPECT_EQ(j["store"]["TestFloat"].dump(), "0.1");
     EXPECT_EQ(j["store"]["TestString"], "Comet");
+}
+
+// Every dump prints a float as the shortest decimal that reads back as it: the horse's own fields, the hub's
+// and the HUD's alike.
+TEST(HeadlessHost, DumpsPrintFloatsAsTheirShortestDecimal) {
+    platform::MemoryStore store;
+    app::HeadlessHost host(store, 1);
+    host.RunFrames(2);
+    SimManager& sm = *SimManager::instance;
+    sm.curPlayer->critChanceModifier = 0.1f;
+    sm.curPlayer->eatCompletionAmount = 0.3f;
+    sm.healthAmount = 0.7f;
+    platform::Hud::Of(host.scene()).Find<platform::Slider>("hungerSlider")->SetValue(0.1f);
+    std::ostringstream out;
+    host.RunScenario(app::ParseScenario("dump state\ndump hud\n"), out);
+    const std::string text = out.str();
+    for (const char* field : {"\"critChanceModifier\":0.1,", "\"eatCompletionAmount\":0.3,",
+                              "\"healthAmount\":0.7,", "\"hungerSlider\":{\"value\":0.1,"})
+        EXPECT_NE(text.find(field), std::string::npos) << field;
+    EXPECT_EQ(text.find("0000000"), std::string::npos) << "no float printed through its double";
 }
 
 // Saved text is not always UTF-8 (a tampered save, a name from an old keyboard): every dump prints it with

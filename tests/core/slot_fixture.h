@@ -12,6 +12,7 @@
 
 #include "app/host.h"
 #include "core/sim_manager.h"
+#include "platform/float_json.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/store/key_value_store.h"
@@ -67,7 +68,7 @@ struct Game {
             if (const auto* i = std::get_if<int32_t>(&value))
                 out[key] = *i;
             else if (const auto* f = std::get_if<float>(&value))
-                out[key] = app::FloatToJson(*f);
+                out[key] = platform::FloatToJson(*f);
             else
                 out[key] = std::get<std::string>(value);
         }

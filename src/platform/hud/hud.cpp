@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
+#include "platform/float_json.h"
 #include "platform/hud/button.h"
 #include "platform/hud/floating_text.h"
 #include "platform/hud/follow_widget.h"
@@ -23,11 +24,6 @@ template <class T> void AddOnce(std::vector<T*>& list, T& item) {
 template <class T> void RemoveOf(std::vector<T*>& list, const GameObject& object) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](T* t) { return &t->gameObject() == &object; }),
                list.end());
-}
-
-// Floats read back as the decimals they were written with ("0.3", not "0.30000001192092896").
-double DumpNumber(float v) {
-    return std::round(static_cast<double>(v) * 1e6) / 1e6;
 }
 
 bool BlocksInput(const Widget& w) {
@@ -181,7 +177,7 @@ nlohmann::json Hud::DumpContent() const {
         const Label* label = o->GetComponent<Label>();
         if (const Sprite* sprite = o->GetComponent<Sprite>()) {
             e["sprite"] = sprite->spriteName;
-            e["fill"] = DumpNumber(sprite->fillAmount());
+            e["fill"] = FloatToJson(sprite->fillAmount());
             e["enabled"] = sprite->enabled();
         }
         if (label) {
@@ -189,7 +185,7 @@ nlohmann::json Hud::DumpContent() const {
             e["enabled"] = label->enabled();
         }
         if (const Slider* slider = o->GetComponent<Slider>())
-            e["value"] = DumpNumber(slider->value());
+            e["value"] = FloatToJson(slider->value());
         if (const Button* button = o->GetComponent<Button>())
             e["interactable"] = button->isEnabled;
         out[name] = std::move(e);
