@@ -30,7 +30,21 @@ void RaceScript::Awake() {
 void RaceScript::Start() {
     if (startPoints.empty())
         return;
-    curStartPoint = scene().random().Range(0, static_cast<int>(startPoints.size()));
+    // Racers share the start points; two drawn onto one would stand in each other, and the talk button
+    // could reach only one of them. The draw is among the points no racer holds, while there are any.
+    std::vector<int> open;
+    for (int i = 0; i < static_cast<int>(startPoints.size()); ++i) {
+        bool held = false;
+        for (const RaceScript* other : scene().FindComponents<RaceScript>())
+            held = held || (other != this && other->placed_ && other->curStartPoint == i);
+        if (!held)
+            open.push_back(i);
+    }
+    if (open.empty())
+        for (int i = 0; i < static_cast<int>(startPoints.size()); ++i)
+            open.push_back(i);
+    curStartPoint = open[static_cast<size_t>(scene().random().Range(0, static_cast<int>(open.size())))];
+    placed_ = true;
     if (platform::GameObject* start = startPoints[static_cast<size_t>(curStartPoint)].Get())
         transform().SetPosition(start->transform().position());
 }

@@ -58,4 +58,5 @@ private:
     platform::Ref<platform::AudioSource> audio_;
     platform::Ref<platform::Rigidbody> body_;
     platform::Ref<EnemyIdleBehavior> idle_;
+    bool placed_ = false; // stands on its first start point
 };

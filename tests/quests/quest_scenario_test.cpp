@@ -92,7 +92,7 @@ TEST(QuestScenarioTest, OneQuestOfEveryKindThroughTheHudThenAReset) {
     gained += 250;
 
     // A race, won while the opponent is still running.
-    // The two racers may share a start point: race whichever one the talk button meets.
+    // Racers may meet where a track ends: race whichever one the talk button meets.
     game.Talk(game.Giver("Meadow Racer"), "AcceptQuest");
     QuestGiver& racer = *game.manager().curQuestGiver;
     ASSERT_EQ(racer.myQuestType, QuestGiver::QuestType::Race);

@@ -207,6 +207,19 @@ TEST(RaceTest, AWonRaceLeftAtLoadIsOfferedAgainWithoutItsReward) {
         EXPECT_EQ(event.find("Quest Completed!"), std::string::npos) << event;
 }
 
+TEST(RaceTest, TheRacersStartOnDifferentStartPoints) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Race game;
+        game.Start(seed);
+        RaceScript& hill = *game.Giver("Hill Racer").gameObject().GetComponent<RaceScript>();
+        EXPECT_NE(game.opponent().curStartPoint, hill.curStartPoint);
+        EXPECT_GT(
+            platform::math::Distance(game.opponent().transform().position(), hill.transform().position()),
+            8.0f);
+    }
+}
+
 TEST(RaceTest, TheOpponentsPaceGrowsWithTheLevel) {
     const std::vector<std::pair<int, float>> cases{{1, 0.5342857f}, {35, 1.02f}, {100, 1.9485714f}};
     for (auto [level, speed] : cases)
