@@ -7,6 +7,8 @@ packages=(
     libglm-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libbullet-dev
+    libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
+    xvfb xauth libgl1-mesa-dri
     clang-format
 )
 

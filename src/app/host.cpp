@@ -27,8 +27,14 @@ HeadlessHost::HeadlessHost(platform::KeyValueStore& store, uint64_t seed, platfo
 
 bool HeadlessHost::RunFrames(int64_t n) {
     for (int64_t i = 0; i < n && !quit_; ++i) {
+        if (beforeFrame_ && !beforeFrame_()) {
+            quit_ = true;
+            break;
+        }
         quit_ = !engine_.Frame(kFrameSeconds);
         ++frames_;
+        if (afterFrame_)
+            afterFrame_();
     }
     return !quit_;
 }
@@ -43,6 +49,11 @@ int64_t FrameCount(double frames) {
 }
 
 } // namespace
+
+void HeadlessHost::SetFrameHooks(std::function<bool()> before, std::function<void()> after) {
+    beforeFrame_ = std::move(before);
+    afterFrame_ = std::move(after);
+}
 
 bool HeadlessHost::RunSeconds(double seconds) {
     return RunFrames(FrameCount(seconds / static_cast<double>(kFrameSeconds)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,8 +29,11 @@ public:
     platform::Scene& scene() { return engine_.scene(); }
     uint64_t framesRun() const { return frames_; }
 
-    // Returns false once the game asked to quit.
+    // Returns false once the game asked to quit (or a frame hook stopped the run).
     bool RunFrames(int64_t n);
+    // What a front end does around every frame: `before` feeds input and returns false to stop the run
+    // (the window closed, a frame limit); `after` draws. The headless host has neither.
+    void SetFrameHooks(std::function<bool()> before, std::function<void()> after);
     bool RunSeconds(double seconds);
     // Ends play and finishes the save; throws StoreError, naming the file, when that last write fails.
     void Finish() { engine_.Shutdown(); }
@@ -49,6 +53,8 @@ private:
     platform::Engine engine_;
     int64_t frames_ = 0;
     bool quit_ = false;
+    std::function<bool()> beforeFrame_;
+    std::function<void()> afterFrame_;
 };
 
 struct RunOptions {

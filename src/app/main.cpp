@@ -1,4 +1,5 @@
-// The headless host: `wildmane run` plays the game with no window; `wildmane store` inspects a save.
+// `wildmane play` opens the game in a window; `wildmane run` plays it with no window; `wildmane store`
+// inspects a save.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <iostream>
@@ -6,6 +7,7 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "app/store_command.h"
+#include "app/window_host.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
         return app::RunStoreCommand(args, std::cout, std::cerr);
     }
 
-    CLI::App cli{"Wildmane, the horse-life game (headless host)"};
+    CLI::App cli{"Wildmane, the horse-life game"};
     cli.require_subcommand(1);
     app::RunOptions run;
     std::string savePath, seedText, secondsText;
@@ -38,6 +40,17 @@ int main(int argc, char** argv) {
     runCmd->add_option("--seconds", secondsText,
                        "Seconds of play (after the scenario, if any), 0 to 10000000");
     cli.add_subcommand("store", "Inspect or edit a save file: get|set|delete|dump FILE ...");
+
+    app::PlayOptions play;
+    std::string playSeedText, framesText, size = "1280x720";
+    auto* playCmd = cli.add_subcommand("play", "Play the game in a window with keyboard and mouse");
+    playCmd->add_option("--save", play.savePath, "Save file (default: the per-user save)");
+    playCmd->add_option("--seed", playSeedText, "Seed of the random generator, 0 to 18446744073709551615");
+    playCmd->add_option("--script", play.scriptPath, "Scenario file to play in the window first");
+    playCmd->add_option("--frames", framesText, "Stop after this many frames");
+    playCmd->add_option("--screenshot", play.screenshotPath, "Write a PNG of the last frame");
+    playCmd->add_option("--size", size, "Window size, WIDTHxHEIGHT (default 1280x720)");
+    playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
 
     // CLI11 would only say that a subcommand is required, without naming the word it did not know.
     if (argc >= 2 && argv[1][0] != '-') {
@@ -58,6 +71,28 @@ int main(int argc, char** argv) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : kExitUsage;
+    }
+    if (playCmd->parsed()) {
+        if (playCmd->count("--script") > 0 && play.scriptPath.empty()) {
+            std::cerr << "wildmane: --script needs the path of a scenario file\n";
+            return kExitUsage;
+        }
+        if (playCmd->count("--seed") > 0 && !ParseWhole(playSeedText, play.seed)) {
+            std::cerr << "wildmane: --seed must be a whole number from 0 to 18446744073709551615, got "
+                      << app::Quote(playSeedText) << '\n';
+            return kExitUsage;
+        }
+        if (playCmd->count("--frames") > 0 && (!ParseWhole(framesText, play.frames) || play.frames < 0)) {
+            std::cerr << "wildmane: --frames must be a whole number of frames, 0 or more, got "
+                      << app::Quote(framesText) << '\n';
+            return kExitUsage;
+        }
+        if (!app::ParseWindowSize(size, play.width, play.height)) {
+            std::cerr << "wildmane: --size must be WIDTHxHEIGHT, each from 64 to 16384, like 1280x720; got "
+                      << app::Quote(size) << '\n';
+            return kExitUsage;
+        }
+        return app::PlayCommand(play, std::cout, std::cerr);
     }
     if (!runCmd->parsed())
         return 0;

@@ -219,6 +219,25 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         auto& l = o.AddComponent<platform::Label>();
         l.text = p.String("text", "");
         l.color = p.Color("color", l.color);
+        l.fontSize = p.Float("fontSize", l.fontSize);
+        if (p.Has("alignment")) {
+            platform::Vec2 a = ReadAnchor(p, "alignment", platform::AnchorPoint(l.alignment));
+            static const platform::AnchorPreset kAll[] = {
+                platform::AnchorPreset::TopLeft,    platform::AnchorPreset::Top,
+                platform::AnchorPreset::TopRight,   platform::AnchorPreset::Left,
+                platform::AnchorPreset::Center,     platform::AnchorPreset::Right,
+                platform::AnchorPreset::BottomLeft, platform::AnchorPreset::Bottom,
+                platform::AnchorPreset::BottomRight};
+            bool named = false;
+            for (platform::AnchorPreset preset : kAll)
+                if (platform::AnchorPoint(preset) == a) {
+                    l.alignment = preset;
+                    named = true;
+                }
+            if (!named)
+                p.FailAt("alignment", "expected one of TopLeft, Top, TopRight, Left, Center, Right, "
+                                      "BottomLeft, Bottom, BottomRight");
+        }
     });
     registry.Register("Slider", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         o.AddComponent<platform::Slider>().SetValue(p.Float("value", 0.0f));

@@ -74,6 +74,10 @@ class Label : public Component {
 public:
     std::string text;
     Color color = Color::White();
+    // Pixels of the reference screen; zero or less fits the text to its widget's height.
+    float fontSize = 0.0f;
+    // Where the text sits in its widget's rect; lines wrap at the rect's width.
+    AnchorPreset alignment = AnchorPreset::Center;
 };
 
 class Slider : public Component {

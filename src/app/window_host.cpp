@@ -1,0 +1,245 @@
+#include "app/window_host.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "platform/hud/hud.h"
+#include "platform/store/key_value_store.h"
+#include "scene/game_scene.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrame = std::chrono::microseconds(16667);
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Keys that touch a HUD button while held: assets/window.json {"keys": {"Space": "Jump", ...}}.
+void BindKeys(platform::window::GameWindow& w, const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return;
+    nlohmann::json j = nlohmann::json::parse(f, nullptr, false);
+    if (!j.is_object() || !j.contains("keys") || !j["keys"].is_object())
+        throw std::runtime_error(path + ": expected {\"keys\": {\"KEY\": \"EntryPoint\", ...}}");
+    for (auto& [key, entry] : j["keys"].items()) {
+        if (!entry.is_string())
+            throw std::runtime_error(path + ": /keys/" + key + ": expected an entry point's name");
+        w.BindKey(key, entry.get<std::string>());
+    }
+}
+
+} // namespace
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    auto number = [](const std::string& s, int& v) {
+        if (s.empty())
+            return false;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && p == s.data() + s.size() && v >= 64 && v <= 16384;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+WindowHost::WindowHost(platform::KeyValueStore& store, uint64_t seed) : game_(store, seed) {}
+
+WindowHost::~WindowHost() {
+    game_.SetFrameHooks(nullptr, nullptr);
+    // Sound and GL objects go before the window that owns their context.
+    audio_.reset();
+    renderer_.reset();
+    window_.reset();
+}
+
+bool WindowHost::Open(const PlayOptions& options, std::string& error) {
+    platform::window::WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    wo.vsync = options.paced;
+    window_ = platform::window::GameWindow::Open(wo, error);
+    if (!window_)
+        return false;
+    const std::string assets = scene::AssetsDir();
+    try {
+        platform::gfx::Look look = platform::gfx::Look::Load(assets + "/render/look.json");
+        renderer_ = platform::gfx::SceneRenderer::Create(
+            std::move(look), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
+        BindKeys(*window_, assets + "/window.json");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    if (!renderer_)
+        return false;
+    if (options.sound) {
+        std::string why;
+        audio_ = platform::window::AudioOutput::Open(why);
+        if (!audio_)
+            std::cerr << "wildmane: playing without sound: " << why << '\n';
+    }
+    paced_ = options.paced;
+    frameLimit_ = options.frames;
+    nextDue_ = Clock::now();
+    game_.SetFrameHooks([this] { return BeforeFrame(); }, [this] { AfterFrame(); });
+    return true;
+}
+
+bool WindowHost::BeforeFrame() {
+    if (frameLimit_ >= 0 && game_.framesRun() >= static_cast<uint64_t>(frameLimit_))
+        return false;
+    platform::Scene& scene = game_.scene();
+    platform::window::WindowRequests req =
+        window_->PumpEvents(game_.engine().input(), scene.GetSystem<platform::Hud>());
+    if (req.toggleOverlay)
+        overlay_ = !overlay_;
+    if (req.close) {
+        closed_ = true;
+        return false;
+    }
+    frameStart_ = Clock::now();
+    return true;
+}
+
+void WindowHost::AfterFrame() {
+    auto t0 = Clock::now();
+    lastGameMs_ = Ms(t0 - frameStart_);
+    platform::Scene& scene = game_.scene();
+    if (audio_)
+        audio_->Update(scene);
+    std::vector<std::string> overlay;
+    if (overlay_)
+        overlay = OverlayLines();
+    renderer_->Render(scene, window_->mapping(), overlay);
+    lastRenderMs_ = Ms(Clock::now() - t0);
+    window_->Present();
+    if (paced_) {
+        nextDue_ += kFrame;
+        auto now = Clock::now();
+        if (nextDue_ > now)
+            std::this_thread::sleep_until(nextDue_);
+        else if (now - nextDue_ > 8 * kFrame)
+            nextDue_ = now; // fell far behind (a slow machine or a pause): do not rush to catch up
+    }
+}
+
+std::vector<std::string> WindowHost::OverlayLines() {
+    platform::Scene& scene = game_.scene();
+    if (game_.framesRun() % 30 == 1 || animalsOut_ < 0) {
+        nlohmann::json state = scene.Dump("state");
+        animalsOut_ = state.contains("animalsOut") && state["animalsOut"].is_number_integer()
+                          ? state["animalsOut"].get<int64_t>()
+                          : 0;
+    }
+    char line[160];
+    std::vector<std::string> lines;
+    std::snprintf(line, sizeof line, "frame %lld   game %.2f ms   render %.2f ms (world %.2f, HUD %.2f)",
+                  static_cast<long long>(game_.framesRun()), lastGameMs_, lastRenderMs_,
+                  renderer_->stats().worldMs, renderer_->stats().hudMs);
+    lines.push_back(line);
+    std::snprintf(line, sizeof line,
+                  "objects %zu   animals out %lld   bodies drawn %d   particles %d   widgets %d",
+                  scene.objectCount(), static_cast<long long>(animalsOut_), renderer_->stats().bodies,
+                  renderer_->stats().particles, renderer_->stats().widgets);
+    lines.push_back(line);
+    const auto& events = game_.engine().host().events;
+    size_t start = events.size() > 8 ? events.size() - 8 : 0;
+    for (size_t i = start; i < events.size(); ++i) {
+        std::snprintf(line, sizeof line, "[%7.2f s] ", events[i].first);
+        lines.push_back(line + events[i].second);
+    }
+    return lines;
+}
+
+void WindowHost::Run(const std::vector<ScenarioCommand>& script, std::ostream& out) {
+    game_.RunScenario(script, out);
+    while (game_.RunFrames(1)) {
+    }
+}
+
+bool WindowHost::Capture(std::vector<unsigned char>& rgb, int& width, int& height) {
+    platform::gfx::ScreenMapping m = window_->mapping();
+    std::vector<std::string> overlay;
+    if (overlay_)
+        overlay = OverlayLines();
+    renderer_->Render(game_.scene(), m, overlay);
+    width = m.windowWidth;
+    height = m.windowHeight;
+    return platform::gfx::ReadFramebuffer(width, height, rgb);
+}
+
+bool WindowHost::Screenshot(const std::string& path, std::string& error) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!Capture(rgb, w, h)) {
+        error = "cannot read the window's picture";
+        return false;
+    }
+    return platform::gfx::WritePng(path, w, h, rgb, error);
+}
+
+int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    try {
+        std::vector<ScenarioCommand> script;
+        if (!options.scriptPath.empty()) {
+            std::ifstream f(options.scriptPath, std::ios::binary);
+            if (!f) {
+                err << "wildmane: cannot read scenario file '" << options.scriptPath << "'\n";
+                return 2;
+            }
+            std::stringstream buf;
+            buf << f.rdbuf();
+            try {
+                script = ParseScenario(buf.str());
+            } catch (const ScenarioError& e) {
+                err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
+                return 2;
+            }
+        }
+        std::string savePath = options.savePath.empty() ? DefaultSavePath() : options.savePath;
+        fs::path parent = fs::path(savePath).parent_path();
+        std::error_code ec;
+        if (!parent.empty())
+            fs::create_directories(parent, ec);
+        std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
+
+        WindowHost host(*store, options.seed);
+        std::string error;
+        if (!host.Open(options, error)) {
+            err << "wildmane: " << error << '\n';
+            return 3;
+        }
+        try {
+            host.Run(script, out);
+        } catch (const ScenarioError& e) {
+            err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
+            return 1;
+        }
+        if (!options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
+            err << "wildmane: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    } catch (const platform::StoreError& e) {
+        err << "wildmane: " << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err << "wildmane: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace app

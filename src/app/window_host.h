@@ -1,0 +1,88 @@
+#pragma once
+
+// `wildmane play`: the game in a window, over the same engine and game scene as the headless host. The
+// headless host runs the frames and the scenario verbs; this host feeds it the window's input before each
+// frame, draws after it, plays its sounds, and keeps the 60 Hz pace.
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "app/scenario.h"
+#include "platform/gfx/scene_renderer.h"
+#include "platform/window/audio_output.h"
+#include "platform/window/game_window.h"
+
+namespace app {
+
+struct PlayOptions {
+    std::string savePath; // empty: the per-user default
+    uint64_t seed = 1;
+    std::string scriptPath;
+    int64_t frames = -1; // stop after this many frames; < 0 plays until the player quits
+    std::string screenshotPath;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    // Real time at 60 frames a second; tests turn it off to run frames as fast as they draw.
+    bool paced = true;
+    bool sound = true;
+};
+
+class WindowHost {
+public:
+    WindowHost(platform::KeyValueStore& store, uint64_t seed);
+    ~WindowHost();
+
+    // Opens the window, the renderer and the sound; false with a message when there is no display.
+    bool Open(const PlayOptions& options, std::string& error);
+
+    HeadlessHost& game() { return game_; }
+    platform::window::GameWindow& window() { return *window_; }
+    const platform::gfx::SceneRenderer& renderer() const { return *renderer_; }
+
+    // Plays the scenario (if any), then goes on until the player quits, the window closes or the frame
+    // limit is reached.
+    void Run(const std::vector<ScenarioCommand>& script, std::ostream& out);
+    bool RunFrames(int64_t n) { return game_.RunFrames(n); }
+    bool closed() const { return closed_; }
+    void SetFrameLimit(int64_t frames) { frameLimit_ = frames; }
+
+    // Draws the current state again and reads it back (RGB rows, top first).
+    bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
+    bool Screenshot(const std::string& path, std::string& error);
+
+    // CPU milliseconds of the last game frame and of the last render.
+    double lastGameMs() const { return lastGameMs_; }
+    double lastRenderMs() const { return lastRenderMs_; }
+    bool overlayShown() const { return overlay_; }
+
+private:
+    bool BeforeFrame();
+    void AfterFrame();
+    std::vector<std::string> OverlayLines();
+
+    HeadlessHost game_;
+    std::unique_ptr<platform::window::GameWindow> window_;
+    std::unique_ptr<platform::gfx::SceneRenderer> renderer_;
+    std::unique_ptr<platform::window::AudioOutput> audio_;
+    bool paced_ = true;
+    bool closed_ = false;
+    bool overlay_ = false;
+    int64_t frameLimit_ = -1;
+    std::chrono::steady_clock::time_point frameStart_, nextDue_;
+    double lastGameMs_ = 0, lastRenderMs_ = 0;
+    int64_t animalsOut_ = -1;
+};
+
+// `wildmane play`. Returns the process exit code; never throws.
+int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// "1280x720" to its two numbers; false for anything else or sizes out of [64, 16384].
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+
+} // namespace app

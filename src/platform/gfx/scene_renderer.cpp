@@ -1,0 +1,954 @@
+#include "platform/gfx/scene_renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <stb_image_write.h>
+#include <unordered_map>
+
+#include "platform/gfx/font.h"
+#include "platform/gfx/gl_util.h"
+#include "platform/hud/button.h"
+#include "platform/hud/floating_text.h"
+#include "platform/hud/hud.h"
+#include "platform/hud/widget.h"
+#include "platform/particles/particle_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_state.h"
+#include "platform/render/renderer.h"
+#include "platform/scene.h"
+#include "platform/sky/sky.h"
+
+namespace platform::gfx {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+const char* kWorldVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamera;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    vNormal = aNormal;
+    vColor = aColor;
+    vDistance = distance(aPos, uCamera);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// A zero normal marks unlit geometry (particles, shadows).
+const char* kWorldFs = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (dot(vNormal, vNormal) > 0.25) {
+        vec3 n = normalize(vNormal);
+        float diffuse = max(dot(n, uSunDir), 0.0);
+        c = c * (vec3(uAmbient) + uSunColor * diffuse);
+    }
+    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
+}
+)";
+
+const char* kHudVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    // Reference pixels (y down) to clip space.
+    gl_Position = vec4(aPos.x / 640.0 - 1.0, 1.0 - aPos.y / 360.0, 0.0, 1.0);
+}
+)";
+
+const char* kHudFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+struct WorldVertex {
+    Vec3 pos;
+    Vec3 normal;
+    Color color;
+};
+
+struct HudVertex {
+    Vec2 pos;
+    Vec2 uv;
+    Color color;
+};
+
+Color Mul(const Color& a, const Color& b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color WithAlpha(Color c, float a) {
+    c.a *= a;
+    return c;
+}
+Color Shade(Color c, float k) {
+    return Color{c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// Unit solids centred on the origin, as triangle lists with flat normals.
+struct UnitSolid {
+    std::vector<Vec3> pos;
+    std::vector<Vec3> normal;
+};
+
+UnitSolid MakeBox() {
+    UnitSolid s;
+    const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vec3& f : n) {
+        Vec3 u = std::abs(f.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        Vec3 v = glm::cross(f, u);
+        Vec3 c = f * 0.5f;
+        Vec3 q[4] = {c - u * 0.5f - v * 0.5f, c + u * 0.5f - v * 0.5f, c + u * 0.5f + v * 0.5f,
+                     c - u * 0.5f + v * 0.5f};
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            s.pos.push_back(q[i]);
+            s.normal.push_back(f);
+        }
+    }
+    return s;
+}
+
+UnitSolid MakeBall() {
+    // An octahedron split once: low-poly on purpose.
+    std::vector<Vec3> tri = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {0, 1, 0},  {-1, 0, 0}, {0, 0, 1},
+                             {-1, 0, 0}, {0, -1, 0}, {0, 0, 1},  {0, -1, 0}, {1, 0, 0},  {0, 0, 1},
+                             {0, 1, 0},  {1, 0, 0},  {0, 0, -1}, {-1, 0, 0}, {0, 1, 0},  {0, 0, -1},
+                             {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0},  {0, -1, 0}, {0, 0, -1}};
+    for (int round = 0; round < 1; ++round) {
+        std::vector<Vec3> next;
+        for (size_t i = 0; i < tri.size(); i += 3) {
+            Vec3 a = tri[i], b = tri[i + 1], c = tri[i + 2];
+            Vec3 ab = glm::normalize(a + b), bc = glm::normalize(b + c), ca = glm::normalize(c + a);
+            for (Vec3 v : {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca})
+                next.push_back(v);
+        }
+        tri = std::move(next);
+    }
+    UnitSolid s;
+    for (size_t i = 0; i < tri.size(); i += 3) {
+        Vec3 n = glm::normalize(glm::cross(tri[i + 1] - tri[i], tri[i + 2] - tri[i]));
+        if (glm::dot(n, tri[i]) < 0)
+            n = -n;
+        for (size_t k = 0; k < 3; ++k) {
+            s.pos.push_back(tri[i + k] * 0.5f);
+            s.normal.push_back(n);
+        }
+    }
+    return s;
+}
+
+UnitSolid MakeCone() {
+    UnitSolid s;
+    const int kSides = 8;
+    Vec3 tip(0, 0.5f, 0);
+    for (int i = 0; i < kSides; ++i) {
+        float a0 = static_cast<float>(i) / kSides * 2 * math::kPi;
+        float a1 = static_cast<float>(i + 1) / kSides * 2 * math::kPi;
+        Vec3 p0(std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f),
+            p1(std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f);
+        Vec3 n = glm::normalize(glm::cross(p1 - p0, tip - p0));
+        if (glm::dot(n, p0) < 0)
+            n = -n;
+        for (Vec3 v : {p0, p1, tip}) {
+            s.pos.push_back(v);
+            s.normal.push_back(n);
+        }
+        for (Vec3 v : {p0, Vec3(0, -0.5f, 0), p1}) {
+            s.pos.push_back(v);
+            s.normal.push_back(Vec3(0, -1, 0));
+        }
+    }
+    return s;
+}
+
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float Unit(uint32_t h) {
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+struct TerrainMesh {
+    const TerrainHeights* source = nullptr;
+    std::shared_ptr<const TerrainHeights> keep;
+    Vec3 position{0.0f};
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+};
+
+class GlSceneRenderer final : public SceneRenderer {
+public:
+    GlSceneRenderer(Look look, std::unique_ptr<Font> font) : look_(std::move(look)), font_(std::move(font)) {}
+    ~GlSceneRenderer() override;
+
+    bool Init(std::string& error);
+    void Render(Scene& scene, const ScreenMapping& mapping, const std::vector<std::string>& overlay) override;
+    const RenderStats& stats() const override { return stats_; }
+    const Look& look() const override { return look_; }
+
+private:
+    struct Motion {
+        Vec3 last{0.0f};
+        float phase = 0.0f;
+        float speed = 0.0f;
+        uint64_t seen = 0;
+    };
+
+    void DrawWorld(Scene& scene);
+    void AddSolid(std::vector<WorldVertex>& out, PartShape shape, const glm::mat4& m, const Color& c);
+    void AddRenderer(Renderer& r, const Camera& cam, float dt);
+    void AddSolidBoxes(Scene& scene, const Vec3& camPos, float farDist);
+    void AddParticles(Scene& scene, const Camera& cam, float farDist);
+    void AddShadow(Scene& scene, const Vec3& at, float radius);
+    void AddBillboard(const Vec3& center, float size, const Color& c, const Vec3& right, const Vec3& up);
+    void DrawTerrain(Scene& scene);
+    void FlushWorld(std::vector<WorldVertex>& batch);
+
+    void DrawHud(Scene& scene, const std::vector<std::string>& overlay);
+    void HudRect(const Rect& r, const Color& c);
+    void HudCircle(Vec2 c, float radius, const Color& color, float fill = 1.0f, float inner = 0.0f);
+    void HudText(const std::string& text, Vec2 pen, float size, const Color& c);
+    void HudLabel(const std::string& text, const Rect& r, float size, AnchorPreset align, const Color& c);
+    void DrawWidget(Widget& w);
+
+    Look look_;
+    std::unique_ptr<Font> font_;
+    GLuint worldProgram_ = 0, hudProgram_ = 0;
+    GLuint worldVao_ = 0, worldVbo_ = 0, hudVao_ = 0, hudVbo_ = 0, atlasTex_ = 0;
+    GLint uViewProj_ = -1, uCamera_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1, uFogColor_ = -1,
+          uFog_ = -1, uAtlas_ = -1;
+    UnitSolid solids_[3];
+    std::vector<WorldVertex> opaque_, translucent_;
+    std::vector<HudVertex> hud_;
+    std::vector<TerrainMesh> terrains_;
+    std::unordered_map<uint64_t, Motion> motion_;
+    uint64_t frame_ = 0;
+    bool shadows_ = true;
+    RenderStats stats_;
+};
+
+GlSceneRenderer::~GlSceneRenderer() {
+    for (TerrainMesh& t : terrains_) {
+        glDeleteBuffers(1, &t.vbo);
+        glDeleteVertexArrays(1, &t.vao);
+    }
+    glDeleteBuffers(1, &worldVbo_);
+    glDeleteVertexArrays(1, &worldVao_);
+    glDeleteBuffers(1, &hudVbo_);
+    glDeleteVertexArrays(1, &hudVao_);
+    glDeleteTextures(1, &atlasTex_);
+    glDeleteProgram(worldProgram_);
+    glDeleteProgram(hudProgram_);
+}
+
+void SetWorldAttributes() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                          reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                          reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+}
+
+bool GlSceneRenderer::Init(std::string& error) {
+    worldProgram_ = BuildProgram(kWorldVs, kWorldFs, error);
+    if (!worldProgram_)
+        return false;
+    hudProgram_ = BuildProgram(kHudVs, kHudFs, error);
+    if (!hudProgram_)
+        return false;
+    uViewProj_ = glGetUniformLocation(worldProgram_, "uViewProj");
+    uCamera_ = glGetUniformLocation(worldProgram_, "uCamera");
+    uSunDir_ = glGetUniformLocation(worldProgram_, "uSunDir");
+    uSunColor_ = glGetUniformLocation(worldProgram_, "uSunColor");
+    uAmbient_ = glGetUniformLocation(worldProgram_, "uAmbient");
+    uFogColor_ = glGetUniformLocation(worldProgram_, "uFogColor");
+    uFog_ = glGetUniformLocation(worldProgram_, "uFog");
+    uAtlas_ = glGetUniformLocation(hudProgram_, "uAtlas");
+
+    glGenVertexArrays(1, &worldVao_);
+    glGenBuffers(1, &worldVbo_);
+    glBindVertexArray(worldVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, worldVbo_);
+    SetWorldAttributes();
+
+    glGenVertexArrays(1, &hudVao_);
+    glGenBuffers(1, &hudVbo_);
+    glBindVertexArray(hudVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, hudVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(HudVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(HudVertex),
+                          reinterpret_cast<void*>(offsetof(HudVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(HudVertex),
+                          reinterpret_cast<void*>(offsetof(HudVertex, color)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    solids_[0] = MakeBox();
+    solids_[1] = MakeBall();
+    solids_[2] = MakeCone();
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "OpenGL reported error " + std::to_string(err) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
+                             const std::vector<std::string>& overlay) {
+    ++frame_;
+    stats_ = RenderStats{};
+    glViewport(0, 0, mapping.windowWidth, mapping.windowHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // GL's viewport origin is the bottom-left corner.
+    int vx = mapping.viewportX(), vw = mapping.viewportWidth(), vh = mapping.viewportHeight();
+    int vy = mapping.windowHeight - mapping.viewportY() - vh;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+
+    auto t0 = Clock::now();
+    DrawWorld(scene);
+    stats_.worldMs = MsSince(t0);
+    auto t1 = Clock::now();
+    DrawHud(scene, overlay);
+    stats_.hudMs = MsSince(t1);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// ---- world ----
+
+void GlSceneRenderer::AddSolid(std::vector<WorldVertex>& out, PartShape shape, const glm::mat4& m,
+                               const Color& c) {
+    const UnitSolid& s = solids_[static_cast<int>(shape)];
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+    for (size_t i = 0; i < s.pos.size(); ++i) {
+        Vec4 p = m * Vec4(s.pos[i], 1.0f);
+        Vec3 n = nm * s.normal[i];
+        float len = glm::length(n);
+        out.push_back(WorldVertex{Vec3(p), len > 1e-6f ? n / len : Vec3(0, 1, 0), c});
+    }
+    ++stats_.solids;
+}
+
+glm::mat4 ObjectMatrix(const Transform& t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position());
+    m *= glm::mat4_cast(t.rotation());
+    return glm::scale(m, t.lossyScale());
+}
+
+void GlSceneRenderer::AddRenderer(Renderer& r, const Camera& cam, float dt) {
+    const MeshLook* mesh = look_.Mesh(r.meshName);
+    if (!mesh)
+        mesh = &look_.UnknownMesh();
+    Transform& t = r.transform();
+    glm::mat4 base = ObjectMatrix(t);
+    if (mesh->fitCollider)
+        if (auto* box = r.gameObject().GetComponent<BoxCollider>())
+            base = glm::scale(glm::translate(base, box->center()), box->size());
+
+    // Gait from how far the body moved since the last frame: engine state only, no animation names.
+    float swing = 0.0f;
+    if (mesh->walks) {
+        ObjectId id = r.gameObject().id();
+        uint64_t key = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+        Motion& mo = motion_[key];
+        Vec3 p = t.position();
+        if (mo.seen + 1 == frame_ && dt > 0) {
+            Vec3 d = p - mo.last;
+            float speed = std::sqrt(d.x * d.x + d.z * d.z) / dt;
+            mo.speed += (std::min(speed, 20.0f) - mo.speed) * 0.3f;
+        } else {
+            mo.speed = 0;
+        }
+        mo.last = p;
+        mo.seen = frame_;
+        mo.phase += dt * (3.0f + mo.speed * 1.6f);
+        swing = std::sin(mo.phase) * std::min(35.0f, mo.speed * 12.0f);
+    }
+
+    std::vector<WorldVertex>& out = mesh->translucent ? translucent_ : opaque_;
+    for (const MeshPart& part : mesh->parts) {
+        Color c = part.color;
+        if (part.materialSlot >= 0 && part.materialSlot < r.materialCount())
+            if (Material* mat = r.sharedMaterial(part.materialSlot)) {
+                // The renderer's own copy, when it has one, carries this animal's tint.
+                Material* own = r.OwnsMaterial(part.materialSlot) ? r.GetMaterial(part.materialSlot) : mat;
+                c = Mul(Mul(c, own->color), look_.TextureColor(own->mainTexture));
+            }
+        glm::mat4 m = base;
+        if (part.gait != 0 && swing != 0.0f) {
+            // Swing about the top of the leg.
+            Vec3 hip(part.center.x, part.center.y + part.size.y * 0.5f, part.center.z);
+            if (part.size.y < 0.2f) // a hoof hangs from the leg above it
+                hip.y = part.center.y + 10.0f;
+            hip.y = std::min(hip.y, part.center.y + part.size.y * 0.5f + 1.0f);
+            m = glm::translate(m, hip);
+            m = glm::rotate(m, glm::radians(swing * static_cast<float>(part.gait)), Vec3(1, 0, 0));
+            m = glm::translate(m, -hip);
+        }
+        m = glm::translate(m, part.center);
+        m *= glm::mat4_cast(math::Euler(part.rotation));
+        m = glm::scale(m, part.size);
+        AddSolid(out, part.shape, m, c);
+    }
+    ++stats_.bodies;
+    (void)cam;
+}
+
+void GlSceneRenderer::AddSolidBoxes(Scene& scene, const Vec3& camPos, float farDist) {
+    const MeshLook& box = look_.SolidBox();
+    for (BoxCollider* b : scene.FindComponents<BoxCollider>()) {
+        if (!b->enabled() || b->isTrigger())
+            continue;
+        GameObject& o = b->gameObject();
+        if (o.GetComponent<Renderer>() || o.GetComponent<Rigidbody>())
+            continue;
+        Vec3 p = o.transform().position();
+        Vec3 s = b->size() * o.transform().lossyScale();
+        float reach = std::max({s.x, s.y, s.z});
+        if (glm::distance(p, camPos) - reach > farDist)
+            continue;
+        glm::mat4 m = glm::scale(glm::translate(ObjectMatrix(o.transform()), b->center()), b->size());
+        for (const MeshPart& part : box.parts)
+            AddSolid(opaque_, part.shape, glm::scale(glm::translate(m, part.center), part.size), part.color);
+    }
+}
+
+void GlSceneRenderer::AddBillboard(const Vec3& c, float size, const Color& color, const Vec3& right,
+                                   const Vec3& up) {
+    Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+    Vec3 q[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        translucent_.push_back(WorldVertex{q[i], Vec3(0.0f), color});
+}
+
+void GlSceneRenderer::AddShadow(Scene& scene, const Vec3& at, float radius) {
+    float ground = at.y;
+    for (TerrainCollider* t : scene.FindComponents<TerrainCollider>())
+        if (t->enabled() && t->hasHeights()) {
+            ground = t->HeightAt(at.x, at.z);
+            break;
+        }
+    if (at.y - ground > 3.0f)
+        return;
+    const int kSides = 12;
+    Color dark{0, 0, 0, 0.35f};
+    Vec3 c(at.x, ground + 0.03f, at.z);
+    for (int i = 0; i < kSides; ++i) {
+        float a0 = static_cast<float>(i) / kSides * 2 * math::kPi,
+              a1 = static_cast<float>(i + 1) / kSides * 2 * math::kPi;
+        translucent_.push_back(WorldVertex{c, Vec3(0.0f), dark});
+        translucent_.push_back(
+            WorldVertex{c + Vec3(std::cos(a0), 0, std::sin(a0)) * radius, Vec3(0.0f), dark});
+        translucent_.push_back(
+            WorldVertex{c + Vec3(std::cos(a1), 0, std::sin(a1)) * radius, Vec3(0.0f), dark});
+    }
+}
+
+void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDist) {
+    Vec3 camPos = cam.transform().position();
+    Vec3 right = cam.transform().right(), up = cam.transform().up();
+    double now = scene.time().time;
+    for (ParticleSystem* ps : scene.FindComponents<ParticleSystem>()) {
+        if (ps->particleCount() == 0)
+            continue;
+        const ParticleLook& pl = look_.Particles(ps->gameObject().name());
+        Vec3 origin = pl.aroundCamera ? camPos : ps->transform().position();
+        if (!pl.aroundCamera && glm::distance(origin, camPos) > farDist)
+            continue;
+        for (const Particle& p : ps->particles()) {
+            // A particle's birth time is stable for its whole life, so it seeds where it goes.
+            double born = now - static_cast<double>(p.age);
+            uint32_t h = Hash(static_cast<uint32_t>(static_cast<int64_t>(born * 997.0)) ^
+                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ps)));
+            float a = Unit(h) * 2 * math::kPi, r = std::sqrt(Unit(Hash(h + 1))) * pl.spread;
+            float up01 = Unit(Hash(h + 2));
+            Vec3 offset(std::cos(a) * r, 0, std::sin(a) * r);
+            float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0.0f;
+            Vec3 pos = origin + offset;
+            switch (pl.motion) {
+            case ParticleMotion::Fall:
+                pos.y += pl.spread * 0.5f + up01 * pl.spread * 0.5f - pl.speed * p.age;
+                break;
+            case ParticleMotion::Burst: {
+                Vec3 dir =
+                    glm::normalize(Vec3(offset.x, pl.spread * (0.5f + up01), offset.z) + Vec3(0, 0.01f, 0));
+                pos = origin + dir * (pl.speed * p.age) + Vec3(0, -4.9f * p.age * p.age, 0);
+                break;
+            }
+            case ParticleMotion::Rise:
+                pos += Vec3(std::sin(p.age * 3.0f + a) * 0.1f, pl.speed * p.age, 0);
+                break;
+            case ParticleMotion::Drift:
+                pos +=
+                    Vec3(std::sin(p.age + a), up01, std::cos(p.age * 1.3f + a)) * (pl.speed * 0.3f * p.age);
+                break;
+            }
+            Color c = pl.color;
+            c.a *= 1.0f - life * life;
+            AddBillboard(pos, pl.size * std::max(p.size, 0.05f), c, right, up);
+            ++stats_.particles;
+        }
+    }
+}
+
+void GlSceneRenderer::DrawTerrain(Scene& scene) {
+    for (TerrainCollider* t : scene.FindComponents<TerrainCollider>()) {
+        if (!t->enabled() || !t->hasHeights())
+            continue;
+        const auto& data = t->data();
+        TerrainMesh* mesh = nullptr;
+        for (TerrainMesh& m : terrains_)
+            if (m.source == data.get())
+                mesh = &m;
+        Vec3 pos = t->transform().position();
+        if (!mesh) {
+            terrains_.push_back(TerrainMesh{});
+            mesh = &terrains_.back();
+            mesh->source = data.get();
+            mesh->keep = data;
+            std::vector<WorldVertex> verts;
+            const TerrainHeights& h = *data;
+            auto at = [&](int x, int z) {
+                return Vec3(h.origin.x + static_cast<float>(x) * h.cellSize, h.origin.y + h.Sample(x, z),
+                            h.origin.z + static_cast<float>(z) * h.cellSize);
+            };
+            auto normal = [&](int x, int z) {
+                int x0 = std::max(0, x - 1), x1 = std::min(h.width - 1, x + 1);
+                int z0 = std::max(0, z - 1), z1 = std::min(h.length - 1, z + 1);
+                float dx = (h.Sample(x1, z) - h.Sample(x0, z)) / (static_cast<float>(x1 - x0) * h.cellSize);
+                float dz = (h.Sample(x, z1) - h.Sample(x, z0)) / (static_cast<float>(z1 - z0) * h.cellSize);
+                return glm::normalize(Vec3(-dx, 1.0f, -dz));
+            };
+            for (int z = 0; z + 1 < h.length; ++z)
+                for (int x = 0; x + 1 < h.width; ++x) {
+                    // The same diagonal as the collider: from (x + 1, z) to (x, z + 1).
+                    const int idx[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+                    for (auto& k : idx) {
+                        int sx = x + k[0], sz = z + k[1];
+                        Vec3 p = at(sx, sz);
+                        Vec3 n = normal(sx, sz);
+                        // A little per-sample variation keeps the plain from reading as one flat colour.
+                        float v = 0.94f + 0.06f * Unit(Hash(static_cast<uint32_t>(sx) * 73856093u ^
+                                                            static_cast<uint32_t>(sz) * 19349663u));
+                        verts.push_back(WorldVertex{p, n, Shade(TerrainColor(look_.terrain, p.y, n.y), v)});
+                    }
+                }
+            glGenVertexArrays(1, &mesh->vao);
+            glGenBuffers(1, &mesh->vbo);
+            glBindVertexArray(mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(WorldVertex)),
+                         verts.data(), GL_STATIC_DRAW);
+            SetWorldAttributes();
+            mesh->count = static_cast<GLsizei>(verts.size());
+        }
+        (void)pos;
+        glBindVertexArray(mesh->vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh->count);
+    }
+    glBindVertexArray(0);
+}
+
+void GlSceneRenderer::FlushWorld(std::vector<WorldVertex>& batch) {
+    if (batch.empty())
+        return;
+    glBindVertexArray(worldVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, worldVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(WorldVertex)), batch.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    glBindVertexArray(0);
+}
+
+void GlSceneRenderer::DrawWorld(Scene& scene) {
+    const Sky* sky = scene.GetSystem<Sky>();
+    float hour = sky ? sky->hour() : Sky::kDefaultStartHour;
+    float daylight = sky ? sky->daylight() : 1.0f;
+    Daylight d = DaylightFor(look_.sky, hour, daylight);
+
+    // A directional light in the scene sets the sun's strength, colour and shadows.
+    shadows_ = true;
+    for (Light* l : scene.FindComponents<Light>())
+        if (l->enabled() && l->type == LightType::Directional) {
+            d.sunColor =
+                Color{d.sunColor.r * l->color.r * l->intensity, d.sunColor.g * l->color.g * l->intensity,
+                      d.sunColor.b * l->color.b * l->intensity, 1.0f};
+            shadows_ = l->shadows != LightShadows::None;
+            break;
+        }
+
+    Color fog = d.skyColor;
+    float fogStart = 0.0f, fogEnd = 300.0f;
+    if (const RenderState* rs = scene.GetSystem<RenderState>()) {
+        fogStart = rs->settings.fogStartDistance;
+        fogEnd = rs->settings.fogEndDistance;
+        if (rs->settings.fog) {
+            const Color& fc = rs->settings.fogColor;
+            fog = Color{fc.r * (0.3f + 0.7f * daylight), fc.g * (0.3f + 0.7f * daylight),
+                        fc.b * (0.3f + 0.7f * daylight), 1};
+        }
+    }
+    glClearColor(d.skyColor.r, d.skyColor.g, d.skyColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Camera* cam = Camera::Main(scene);
+    if (!cam)
+        return;
+    const Transform& ct = cam->transform();
+    Vec3 camPos = ct.position();
+    // Our frame looks down +Z; GL's eye space looks down -Z.
+    glm::mat4 view = glm::scale(glm::mat4(1.0f), Vec3(1, 1, -1)) *
+                     glm::mat4_cast(math::Inverse(ct.rotation())) * glm::translate(glm::mat4(1.0f), -camPos);
+    float farClip = std::max(cam->farClipPlane, cam->nearClipPlane + 1.0f);
+    glm::mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), kReferenceWidth / kReferenceHeight,
+                                      cam->nearClipPlane, farClip);
+    glm::mat4 viewProj = proj * view;
+    float farDist = std::min(farClip, fogEnd + 10.0f);
+
+    glUseProgram(worldProgram_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(uCamera_, camPos.x, camPos.y, camPos.z);
+    glUniform3f(uSunDir_, d.sunDirection.x, d.sunDirection.y, d.sunDirection.z);
+    glUniform3f(uSunColor_, d.sunColor.r, d.sunColor.g, d.sunColor.b);
+    glUniform1f(uAmbient_, d.ambient);
+    glUniform3f(uFogColor_, fog.r, fog.g, fog.b);
+    glUniform2f(uFog_, fogStart, std::max(fogEnd, fogStart + 1.0f));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    DrawTerrain(scene);
+
+    opaque_.clear();
+    translucent_.clear();
+    float dt = scene.time().unscaledDeltaTime;
+    Vec3 fwd = ct.forward();
+    for (Renderer* r : scene.FindComponents<Renderer>()) {
+        if (!r->isVisible())
+            continue;
+        Vec3 p = r->transform().position();
+        Vec3 rel = p - camPos;
+        float dist = glm::length(rel);
+        const MeshLook* mesh = look_.Mesh(r->meshName);
+        bool big = mesh && mesh->translucent; // the water surface spans the world
+        if (!big && (dist > farDist || (dist > 4.0f && glm::dot(rel, fwd) < -2.0f)))
+            continue;
+        AddRenderer(*r, *cam, dt);
+        if (shadows_ && mesh && mesh->walks) {
+            Vec3 s = r->transform().lossyScale();
+            AddShadow(scene, p, 0.6f * std::max(s.x, s.z) + 0.2f);
+        }
+    }
+    AddSolidBoxes(scene, camPos, farDist);
+    FlushWorld(opaque_);
+
+    AddParticles(scene, *cam, farDist);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    FlushWorld(translucent_);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+
+    // Forget bodies not drawn for a while (pooled animals, destroyed objects).
+    if (frame_ % 300 == 0)
+        for (auto it = motion_.begin(); it != motion_.end();)
+            it = frame_ - it->second.seen > 300 ? motion_.erase(it) : std::next(it);
+}
+
+// ---- HUD ----
+
+void GlSceneRenderer::HudRect(const Rect& r, const Color& c) {
+    if (c.a <= 0.001f || r.size.x <= 0 || r.size.y <= 0)
+        return;
+    Vec2 uv = font_->solidUv();
+    Vec2 a = r.min, b = r.max();
+    HudVertex q[4] = {{a, uv, c}, {Vec2(b.x, a.y), uv, c}, {b, uv, c}, {Vec2(a.x, b.y), uv, c}};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        hud_.push_back(q[i]);
+}
+
+// A disc (inner 0) or ring, swept clockwise from twelve o'clock by fill.
+void GlSceneRenderer::HudCircle(Vec2 c, float radius, const Color& color, float fill, float inner) {
+    if (color.a <= 0.001f || fill <= 0.0f || radius <= 0)
+        return;
+    Vec2 uv = font_->solidUv();
+    const int kSegments = 40;
+    int n = std::max(1, static_cast<int>(std::ceil(kSegments * std::min(fill, 1.0f))));
+    float sweep = 2 * math::kPi * std::min(fill, 1.0f);
+    for (int i = 0; i < n; ++i) {
+        float a0 = sweep * static_cast<float>(i) / static_cast<float>(n);
+        float a1 = sweep * static_cast<float>(i + 1) / static_cast<float>(n);
+        Vec2 d0(std::sin(a0), -std::cos(a0)), d1(std::sin(a1), -std::cos(a1));
+        Vec2 o0 = c + d0 * radius, o1 = c + d1 * radius;
+        Vec2 i0 = c + d0 * inner, i1 = c + d1 * inner;
+        for (Vec2 p : {i0, o0, o1, i0, o1, i1})
+            hud_.push_back(HudVertex{p, uv, color});
+    }
+}
+
+void GlSceneRenderer::HudText(const std::string& text, Vec2 pen, float size, const Color& c) {
+    for (uint32_t cp : Font::Decode(text)) {
+        if (cp != ' ') {
+            GlyphQuad g = font_->Quad(cp, size);
+            Vec2 a = pen + g.min, b = pen + g.max;
+            HudVertex q[4] = {{a, g.uvMin, c},
+                              {Vec2(b.x, a.y), Vec2(g.uvMax.x, g.uvMin.y), c},
+                              {b, g.uvMax, c},
+                              {Vec2(a.x, b.y), Vec2(g.uvMin.x, g.uvMax.y), c}};
+            for (int i : {0, 1, 2, 0, 2, 3})
+                hud_.push_back(q[i]);
+        }
+        pen.x += font_->Advance(cp, size);
+    }
+}
+
+void GlSceneRenderer::HudLabel(const std::string& text, const Rect& r, float size, AnchorPreset align,
+                               const Color& c) {
+    if (text.empty() || c.a <= 0.001f)
+        return;
+    const float pad = std::min(6.0f, r.size.x * 0.05f);
+    std::vector<std::string> lines = font_->Wrap(text, size, std::max(1.0f, r.size.x - 2 * pad));
+    float lh = font_->lineHeight(size);
+    float total = lh * static_cast<float>(lines.size());
+    Vec2 a = AnchorPoint(align);
+    float top = r.min.y + (r.size.y - total) * a.y;
+    Color shadow{0, 0, 0, c.a * 0.55f};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float w = font_->Measure(lines[i], size);
+        float x = r.min.x + pad + (r.size.x - 2 * pad - w) * a.x;
+        float baseline = top + lh * static_cast<float>(i) + (lh - size) * 0.5f + font_->ascent(size);
+        HudText(lines[i], Vec2(x + 1.5f, baseline + 1.5f), size, shadow);
+        HudText(lines[i], Vec2(x, baseline), size, c);
+    }
+}
+
+void GlSceneRenderer::DrawWidget(Widget& w) {
+    float alpha = w.EffectiveAlpha();
+    if (alpha <= 0.002f)
+        return;
+    GameObject& o = w.gameObject();
+    Rect r = w.ScreenRect();
+    Sprite* sprite = o.GetComponent<Sprite>();
+    Slider* slider = o.GetComponent<Slider>();
+    Button* button = o.GetComponent<Button>();
+    Label* label = o.GetComponent<Label>();
+    FloatingText* floating = o.GetComponent<FloatingText>();
+    ++stats_.widgets;
+
+    float look = 1.0f; // pressed and hovered buttons darken and lighten what they show
+    bool greyed = false;
+    if (button) {
+        greyed = !button->isEnabled || !button->enabled();
+        look = button->pressed() ? 0.65f : button->hovered() ? 1.15f : 1.0f;
+    }
+    auto finish = [&](Color c) {
+        if (greyed) {
+            float g = (c.r + c.g + c.b) / 3.0f;
+            c = Color{g, g, g, c.a * 0.5f};
+        }
+        c = Shade(c, look);
+        c.a *= alpha;
+        return c;
+    };
+
+    if (sprite && sprite->enabled()) {
+        SpriteLook sl = look_.Sprite(sprite->spriteName);
+        Color c = finish(Mul(Mul(sl.color, sprite->color), w.color));
+        float fill = sprite->fillAmount();
+        Vec2 center = r.center();
+        float radius = std::min(r.size.x, r.size.y) * 0.5f;
+        switch (sl.shape) {
+        case SpriteShape::Circle:
+            HudCircle(center, radius, c, sl.radialFill ? fill : 1.0f);
+            break;
+        case SpriteShape::Ring:
+            HudCircle(center, radius, c, sl.radialFill ? fill : 1.0f, radius * 0.82f);
+            break;
+        case SpriteShape::Overlay:
+        case SpriteShape::Rect:
+            if (sl.radialFill) {
+                HudCircle(center, radius, c, fill);
+            } else {
+                Rect f = r;
+                f.size.x *= fill;
+                HudRect(f, c);
+            }
+            break;
+        }
+        if (!label && !sl.label.empty() && r.size.y >= 24.0f && fill > 0.0f)
+            HudLabel(sl.label, r, std::clamp(r.size.y * 0.24f, 11.0f, 18.0f), AnchorPreset::Center,
+                     WithAlpha(Color::White(), alpha * (greyed ? 0.5f : 1.0f)));
+    } else if (button && label) {
+        // A button with a caption gets a plate; one without is a touch area (the stick's) and stays unseen.
+        Color plate = finish(Mul(Color{0.16f, 0.2f, 0.26f, 0.88f}, w.color));
+        HudRect(r, plate);
+        Rect edge{Vec2(r.min.x, r.max().y - 3.0f), Vec2(r.size.x, 3.0f)};
+        HudRect(edge, finish(Color{0.45f, 0.6f, 0.75f, 0.9f}));
+    } else if (!slider && !label && !floating && w.blocksInput) {
+        HudRect(r, WithAlpha(Mul(Color{0.06f, 0.08f, 0.1f, 0.82f}, w.color), alpha));
+    }
+
+    if (slider) {
+        HudRect(r, WithAlpha(Color{0.05f, 0.05f, 0.05f, 0.6f}, alpha));
+        Rect f{r.min + Vec2(1.0f),
+               Vec2(std::max(0.0f, (r.size.x - 2.0f) * slider->value()), r.size.y - 2.0f)};
+        HudRect(f, finish(w.color));
+    }
+    if (label && label->enabled()) {
+        float size = label->fontSize > 0 ? label->fontSize : std::clamp(r.size.y * 0.5f, 12.0f, 28.0f);
+        HudLabel(label->text, r, size, label->alignment,
+                 WithAlpha(label->color, alpha * (greyed ? 0.5f : 1.0f)));
+    }
+    if (floating) {
+        Vec2 pivot = r.min + r.size * w.pivot;
+        for (const FloatingText::Entry& e : floating->entries()) {
+            float size = 22.0f;
+            float width = font_->Measure(e.text, size);
+            Vec2 pen = pivot + e.offset + Vec2(-width * 0.5f, size * 0.35f);
+            HudText(e.text, pen + Vec2(1.5f), size, Color{0, 0, 0, 0.6f * e.alpha * alpha});
+            HudText(e.text, pen, size, WithAlpha(e.color, e.alpha * alpha));
+        }
+    }
+}
+
+void GlSceneRenderer::DrawHud(Scene& scene, const std::vector<std::string>& overlay) {
+    hud_.clear();
+    if (Hud* hud = scene.GetSystem<Hud>())
+        for (Widget* w : hud->VisibleWidgets())
+            DrawWidget(*w);
+    if (!overlay.empty()) {
+        float size = 16.0f, lh = font_->lineHeight(size);
+        float width = 0;
+        for (const std::string& l : overlay)
+            width = std::max(width, font_->Measure(l, size));
+        HudRect(Rect{Vec2(8, 8), Vec2(width + 16, lh * static_cast<float>(overlay.size()) + 12)},
+                Color{0, 0, 0, 0.7f});
+        for (size_t i = 0; i < overlay.size(); ++i)
+            HudText(overlay[i], Vec2(16, 14 + lh * static_cast<float>(i) + font_->ascent(size)), size,
+                    Color{0.9f, 1.0f, 0.8f, 1.0f});
+    }
+    if (hud_.empty())
+        return;
+    glUseProgram(hudProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glUniform1i(uAtlas_, 0);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(hudVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, hudVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(hud_.size() * sizeof(HudVertex)), hud_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(hud_.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+} // namespace
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(Look look, const std::string& fontPath,
+                                                     std::string& error) {
+    std::unique_ptr<Font> font = Font::Load(fontPath, error);
+    if (!font)
+        return nullptr;
+    auto r = std::make_unique<GlSceneRenderer>(std::move(look), std::move(font));
+    if (!r->Init(error))
+        return nullptr;
+    return r;
+}
+
+bool ReadFramebuffer(int width, int height, std::vector<unsigned char>& rgb) {
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<unsigned char> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    rgb.resize(raw.size());
+    size_t row = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgb.data() + static_cast<size_t>(y) * row);
+    return true;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
+              std::string& error) {
+    if (rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+        error = "no picture to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::gfx

@@ -1,0 +1,49 @@
+#pragma once
+
+// Draws a scene from engine state only: the main camera's view of the terrain, water, solids, rocks,
+// plants and every animal (procedural bodies from the look data, coloured by their materials), particle
+// effects, the sky for the time of day, fog and blob shadows; then the HUD from the retained HUD model,
+// in its draw order, and an optional debug overlay. Needs a current OpenGL 3.3 core context.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/look.h"
+#include "platform/gfx/screen_mapping.h"
+
+namespace platform {
+class Scene;
+}
+
+namespace platform::gfx {
+
+struct RenderStats {
+    int solids = 0; // procedural parts drawn this frame
+    int bodies = 0; // renderers drawn (animals, rocks, plants...)
+    int particles = 0;
+    int widgets = 0;
+    double worldMs = 0; // CPU time spent building and issuing the world
+    double hudMs = 0;
+};
+
+class SceneRenderer {
+public:
+    // Null with a message when the GL context or the font cannot serve.
+    static std::unique_ptr<SceneRenderer> Create(Look look, const std::string& fontPath, std::string& error);
+    virtual ~SceneRenderer() = default;
+
+    // Draws one frame into the current framebuffer of the given size. Lines of the debug overlay are
+    // drawn over everything when not empty.
+    virtual void Render(Scene& scene, const ScreenMapping& mapping,
+                        const std::vector<std::string>& overlay) = 0;
+    virtual const RenderStats& stats() const = 0;
+    virtual const Look& look() const = 0;
+};
+
+// Reads the current framebuffer as RGB rows, top row first.
+bool ReadFramebuffer(int width, int height, std::vector<unsigned char>& rgb);
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
+              std::string& error);
+
+} // namespace platform::gfx
