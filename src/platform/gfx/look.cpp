@@ -329,7 +329,9 @@ SpriteLook Look::Sprite(const std::string& spriteName) const {
     auto it = sprites_.find(spriteName);
     if (it != sprites_.end())
         return it->second;
+    // An unknown sprite is a muted, named quad, so it shows without shouting.
     SpriteLook s;
+    s.color = Color{0.35f, 0.4f, 0.46f, 0.8f};
     s.label = spriteName;
     return s;
 }

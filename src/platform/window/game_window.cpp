@@ -89,7 +89,8 @@ GameWindow::~GameWindow() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_)
         SDL_DestroyWindow(Win(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up until the process ends: unloading the GL driver only to load it again for the
+    // next window costs more than it frees.
 }
 
 gfx::ScreenMapping GameWindow::mapping() const {
