@@ -72,6 +72,7 @@ bool WindowHost::Open(const PlayOptions& options, std::string& error) {
     window_ = platform::window::GameWindow::Open(wo, error);
     if (!window_)
         return false;
+    window_->IgnoreDevices(options.ignoreDevices);
     const std::string assets = scene::AssetsDir();
     try {
         platform::gfx::Look look = platform::gfx::Look::Load(assets + "/render/look.json");
@@ -123,8 +124,10 @@ void WindowHost::AfterFrame() {
     if (overlay_)
         overlay = OverlayLines();
     renderer_->Render(scene, window_->mapping(), overlay);
-    lastRenderMs_ = Ms(Clock::now() - t0);
+    auto t1 = Clock::now();
+    lastRenderMs_ = Ms(t1 - t0);
     window_->Present();
+    lastPresentMs_ = Ms(Clock::now() - t1);
     if (paced_) {
         nextDue_ += kFrame;
         auto now = Clock::now();

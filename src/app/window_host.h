@@ -31,6 +31,8 @@ struct PlayOptions {
     // Real time at 60 frames a second; tests turn it off to run frames as fast as they draw.
     bool paced = true;
     bool sound = true;
+    // Only injected input: for tests whose windows share one display.
+    bool ignoreDevices = false;
 };
 
 class WindowHost {
@@ -56,9 +58,11 @@ public:
     bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
     bool Screenshot(const std::string& path, std::string& error);
 
-    // CPU milliseconds of the last game frame and of the last render.
+    // Milliseconds of the last frame: the game frame, building and issuing the render, and presenting it
+    // (where a software renderer does its rasterizing; with vsync it also waits for the display).
     double lastGameMs() const { return lastGameMs_; }
     double lastRenderMs() const { return lastRenderMs_; }
+    double lastPresentMs() const { return lastPresentMs_; }
     bool overlayShown() const { return overlay_; }
 
 private:
@@ -75,7 +79,7 @@ private:
     bool overlay_ = false;
     int64_t frameLimit_ = -1;
     std::chrono::steady_clock::time_point frameStart_, nextDue_;
-    double lastGameMs_ = 0, lastRenderMs_ = 0;
+    double lastGameMs_ = 0, lastRenderMs_ = 0, lastPresentMs_ = 0;
     int64_t animalsOut_ = -1;
 };
 

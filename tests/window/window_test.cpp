@@ -69,6 +69,7 @@ protected:
         host_ = std::make_unique<app::WindowHost>(*store_, kSeed);
         app::PlayOptions o;
         o.paced = false;
+        o.ignoreDevices = true; // other tests' windows on the same display take focus and the pointer
         o.width = width;
         o.height = height;
         std::string error;

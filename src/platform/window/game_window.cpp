@@ -109,6 +109,28 @@ void GameWindow::SetTitle(const std::string& title) {
 
 WindowRequests GameWindow::PumpEvents(Input& input, const Hud* hud) {
     WindowRequests req;
+    StepPinch(input);
+    for (const std::vector<unsigned char>& bytes : injected_)
+        Handle(bytes.data(), input, hud, req);
+    injected_.clear();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (ignoreDevices_) {
+            bool device = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                          e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN ||
+                          e.type == SDL_KEYUP ||
+                          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+            if (device)
+                continue;
+        }
+        Handle(&e, input, hud, req);
+    }
+    UpdateStick(input);
+    return req;
+}
+
+void GameWindow::Handle(const void* event, Input& input, const Hud* hud, WindowRequests& req) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
     gfx::ScreenMapping m = mapping();
     int ww = 1, wh = 1;
     SDL_GetWindowSize(Win(window_), &ww, &wh);
@@ -118,98 +140,91 @@ WindowRequests GameWindow::PumpEvents(Input& input, const Hud* hud) {
     auto ref = [&](int x, int y) {
         return m.ToReference(Vec2(static_cast<float>(x), static_cast<float>(y)) * toDrawable);
     };
-
-    StepPinch(input);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT:
-            req.close = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Nothing stays held behind the player's back.
-                if (mouseDown_) {
-                    input.FeedTouchUp(kMouseFinger);
-                    mouseDown_ = false;
-                }
-                for (auto& [key, finger] : heldButtonKeys_)
-                    input.FeedTouchUp(finger);
-                heldButtonKeys_.clear();
-                for (auto& [code, held] : directions_)
-                    held = false;
-                for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::Space})
-                    input.FeedKey(k, false);
-                shift_ = false;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
-                input.FeedTouchDown(kMouseFinger, ref(e.button.x, e.button.y));
-                mouseDown_ = true;
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (mouseDown_)
-                input.FeedTouchMove(kMouseFinger, ref(e.motion.x, e.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                input.FeedTouchMove(kMouseFinger, ref(e.button.x, e.button.y));
+    switch (e.type) {
+    case SDL_QUIT:
+        req.close = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Nothing stays held behind the player's back.
+            if (mouseDown_) {
                 input.FeedTouchUp(kMouseFinger);
                 mouseDown_ = false;
             }
-            break;
-        case SDL_MOUSEWHEEL:
-            pinchPending_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            if (down && e.key.repeat)
-                break;
-            SDL_Scancode sc = e.key.keysym.scancode;
-            switch (sc) {
-            case SDL_SCANCODE_ESCAPE:
-                input.FeedKey(KeyCode::Back, down);
-                break;
-            case SDL_SCANCODE_W:
-                input.FeedKey(KeyCode::W, down);
-                break;
-            case SDL_SCANCODE_A:
-                input.FeedKey(KeyCode::A, down);
-                break;
-            case SDL_SCANCODE_S:
-                input.FeedKey(KeyCode::S, down);
-                break;
-            case SDL_SCANCODE_D:
-                input.FeedKey(KeyCode::D, down);
-                break;
-            case SDL_SCANCODE_SPACE:
-                input.FeedKey(KeyCode::Space, down);
-                break;
-            case SDL_SCANCODE_LSHIFT:
-            case SDL_SCANCODE_RSHIFT:
-                shift_ = down;
-                break;
-            case SDL_SCANCODE_F1:
-                if (down)
-                    req.toggleOverlay = true;
-                break;
-            default:
-                break;
-            }
-            if (IsDirection(sc))
-                directions_[static_cast<int>(sc)] = down;
-            FeedButtonKey(SDL_GetKeyName(e.key.keysym.sym), down, input, hud);
-            break;
+            for (auto& [key, finger] : heldButtonKeys_)
+                input.FeedTouchUp(finger);
+            heldButtonKeys_.clear();
+            for (auto& [code, held] : directions_)
+                held = false;
+            for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::Space})
+                input.FeedKey(k, false);
+            shift_ = false;
         }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+            input.FeedTouchDown(kMouseFinger, ref(e.button.x, e.button.y));
+            mouseDown_ = true;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_)
+            input.FeedTouchMove(kMouseFinger, ref(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+            input.FeedTouchMove(kMouseFinger, ref(e.button.x, e.button.y));
+            input.FeedTouchUp(kMouseFinger);
+            mouseDown_ = false;
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        pinchPending_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat)
+            break;
+        SDL_Scancode sc = e.key.keysym.scancode;
+        switch (sc) {
+        case SDL_SCANCODE_ESCAPE:
+            input.FeedKey(KeyCode::Back, down);
+            break;
+        case SDL_SCANCODE_W:
+            input.FeedKey(KeyCode::W, down);
+            break;
+        case SDL_SCANCODE_A:
+            input.FeedKey(KeyCode::A, down);
+            break;
+        case SDL_SCANCODE_S:
+            input.FeedKey(KeyCode::S, down);
+            break;
+        case SDL_SCANCODE_D:
+            input.FeedKey(KeyCode::D, down);
+            break;
+        case SDL_SCANCODE_SPACE:
+            input.FeedKey(KeyCode::Space, down);
+            break;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+            shift_ = down;
+            break;
+        case SDL_SCANCODE_F1:
+            if (down)
+                req.toggleOverlay = true;
+            break;
         default:
             break;
         }
+        if (IsDirection(sc))
+            directions_[static_cast<int>(sc)] = down;
+        FeedButtonKey(SDL_GetKeyName(e.key.keysym.sym), down, input, hud);
+        break;
     }
-    UpdateStick(input);
-    return req;
+    default:
+        break;
+    }
 }
 
 void GameWindow::UpdateStick(Input& input) {
@@ -298,7 +313,8 @@ void GameWindow::InjectMouseButton(Vec2 p, bool down) {
     e.button.clicks = 1;
     e.button.x = static_cast<Sint32>(std::lround(p.x));
     e.button.y = static_cast<Sint32>(std::lround(p.y));
-    SDL_PushEvent(&e);
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&e);
+    injected_.emplace_back(raw, raw + sizeof e);
 }
 
 void GameWindow::InjectMouseMotion(Vec2 p) {
@@ -308,7 +324,8 @@ void GameWindow::InjectMouseMotion(Vec2 p) {
     e.motion.state = mouseDown_ ? SDL_BUTTON_LMASK : 0;
     e.motion.x = static_cast<Sint32>(std::lround(p.x));
     e.motion.y = static_cast<Sint32>(std::lround(p.y));
-    SDL_PushEvent(&e);
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&e);
+    injected_.emplace_back(raw, raw + sizeof e);
 }
 
 void GameWindow::InjectWheel(int steps) {
@@ -317,7 +334,8 @@ void GameWindow::InjectWheel(int steps) {
     e.wheel.windowID = SDL_GetWindowID(Win(window_));
     e.wheel.y = steps;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&e);
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&e);
+    injected_.emplace_back(raw, raw + sizeof e);
 }
 
 void GameWindow::InjectKey(const std::string& keyName, bool down) {
@@ -327,7 +345,8 @@ void GameWindow::InjectKey(const std::string& keyName, bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = SDL_GetKeyFromName(keyName.c_str());
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
-    SDL_PushEvent(&e);
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(&e);
+    injected_.emplace_back(raw, raw + sizeof e);
 }
 
 void GameWindow::Resize(int width, int height) {

@@ -57,26 +57,32 @@ public:
     void Present();
     void SetTitle(const std::string& title);
 
-    // Queue events as the system would deliver them, for scripted checks of the real event path.
-    // Points are window pixels.
+    // Queue events as the system would deliver them, for scripted checks of the event handling; they are
+    // handled before the system's own at the next PumpEvents. Points are window pixels.
     void InjectMouseButton(Vec2 windowPoint, bool down);
     void InjectMouseMotion(Vec2 windowPoint);
     void InjectWheel(int steps);
     void InjectKey(const std::string& keyName, bool down);
     // Asks the system for a new size; the next PumpEvents sees it.
     void Resize(int width, int height);
+    // Takes the real mouse, keyboard and focus out of play, leaving only injected events: windows sharing
+    // one display in a test run steal focus and pass pointers over each other.
+    void IgnoreDevices(bool ignore) { ignoreDevices_ = ignore; }
 
 private:
     GameWindow() = default;
     void UpdateStick(Input& input);
     void FeedButtonKey(const std::string& keyName, bool down, Input& input, const Hud* hud);
     void StepPinch(Input& input);
+    void Handle(const void* sdlEvent, Input& input, const Hud* hud, WindowRequests& req);
 
     void* window_ = nullptr;  // SDL_Window
     void* context_ = nullptr; // SDL_GLContext
     std::map<std::string, std::string> keyEntries_;
-    std::map<std::string, int> heldButtonKeys_; // key name -> finger
-    std::map<int, bool> directions_;            // SDL scancode -> held
+    std::map<std::string, int> heldButtonKeys_;        // key name -> finger
+    std::map<int, bool> directions_;                   // SDL scancode -> held
+    std::vector<std::vector<unsigned char>> injected_; // SDL_Event bytes
+    bool ignoreDevices_ = false;
     bool shift_ = false;
     bool mouseDown_ = false;
     bool stickFed_ = false;

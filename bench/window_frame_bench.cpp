@@ -1,0 +1,169 @@
+// A rendered frame of the default world at 1280x720 with about 30 animals in view, on whatever OpenGL the
+// display offers (Mesa's software renderer under Xvfb: `xvfb-run -a build/release/window_frame_bench`).
+// The game frame is measured inside the window host and, in the same run, alone in the headless host on
+// the same busy world, so the two can be compared.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/host.h"
+#include "app/window_host.h"
+#include "core/sim_manager.h"
+#include "platform/render/camera.h"
+#include "platform/store/key_value_store.h"
+#include "wildlife/enemy_behavior_controller.h"
+#include "wildlife/enemy_idle_behavior.h"
+#include "wildlife/proximity_barn_spawner.h"
+#include "wildlife/proximity_enemy_spawner.h"
+
+namespace {
+
+constexpr int kAnimalsInView = 30;
+
+// Wakes every spawn point and empties the pools, as the wildlife frame benchmark does.
+void FillWorld(app::HeadlessHost& host) {
+    host.RunSeconds(3.0);
+    platform::Scene& scene = host.scene();
+    SimManager& sm = *SimManager::instance;
+    std::vector<platform::GameObject*> points;
+    for (auto* s : scene.FindComponents<ProximityEnemySpawner>()) {
+        s->ActivateSpawner();
+        points.push_back(&s->gameObject());
+    }
+    for (auto* s : scene.FindComponents<ProximityBarnSpawner>()) {
+        s->ActivateSpawner();
+        points.push_back(&s->gameObject());
+    }
+    if (points.empty())
+        return;
+    size_t next = 0;
+    auto drain = [&](SimManager::Dinosaurs& kind) {
+        while (platform::GameObject* a = sm.TakeFromPool(kind)) {
+            platform::Vec3 at = points[next++ % points.size()]->transform().position();
+            a->transform().SetPosition(at);
+            if (auto* idle = a->GetComponent<EnemyIdleBehavior>())
+                idle->initPosition = at;
+        }
+    };
+    for (auto& kind : sm.forestAnimalList)
+        drain(kind);
+    for (auto& kind : sm.crocodileList)
+        drain(kind);
+    drain(sm.barnAnimal);
+    host.RunSeconds(1.0);
+}
+
+// Brings animals onto the ground in front of the camera, in a fan from 8 to 30 m.
+int PlaceInView(app::HeadlessHost& host) {
+    platform::Scene& scene = host.scene();
+    platform::Camera* cam = platform::Camera::Main(scene);
+    platform::GameObject* player = scene.FindWithTag("Player");
+    if (!cam || !player)
+        return 0;
+    platform::Vec3 fwd = cam->transform().forward();
+    fwd.y = 0;
+    fwd = platform::math::Normalized(fwd);
+    platform::Vec3 right(fwd.z, 0, -fwd.x);
+    int placed = 0;
+    for (auto* c : scene.FindComponents<EnemyBehaviorController>()) {
+        if (placed == kAnimalsInView)
+            break;
+        float d = 8.0f + static_cast<float>(placed % 6) * 4.0f;
+        float side = (static_cast<float>(placed / 6) - 2.0f) * 0.22f * d;
+        platform::Vec3 at = player->transform().position() + fwd * d + right * side;
+        c->transform().SetPosition(at);
+        if (auto* idle = c->GetComponent<EnemyIdleBehavior>())
+            idle->initPosition = at;
+        ++placed;
+    }
+    return placed;
+}
+
+struct WindowWorld {
+    platform::MemoryStore store;
+    std::unique_ptr<app::WindowHost> host;
+    std::string error;
+    int inView = 0;
+
+    WindowWorld() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        host = std::make_unique<app::WindowHost>(store, 1);
+        app::PlayOptions o;
+        o.paced = false;
+        o.sound = true;
+        o.ignoreDevices = true;
+        if (!host->Open(o, error)) {
+            host.reset();
+            return;
+        }
+        FillWorld(host->game());
+        inView = PlaceInView(host->game());
+        host->RunFrames(30);
+    }
+};
+
+WindowWorld& Window() {
+    static WindowWorld w;
+    return w;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+    WindowWorld& w = Window();
+    if (!w.host) {
+        state.SkipWithError(("no window: " + w.error).c_str());
+        return;
+    }
+    double game = 0, render = 0, present = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (n % 120 == 0) {
+            state.PauseTiming();
+            PlaceInView(w.host->game()); // they wander off; bring them back
+            state.ResumeTiming();
+        }
+        w.host->RunFrames(1);
+        game += w.host->lastGameMs();
+        render += w.host->lastRenderMs();
+        present += w.host->lastPresentMs();
+        ++n;
+    }
+    state.counters["game_ms"] = game / static_cast<double>(n);
+    state.counters["render_ms"] = render / static_cast<double>(n);
+    state.counters["present_ms"] = present / static_cast<double>(n);
+    state.counters["bodies_drawn"] = w.host->renderer().stats().bodies;
+    state.counters["animals_placed"] = w.inView;
+}
+
+// The same kind of world, stepped by the headless host alone.
+void BM_HeadlessFrameSameWorld(benchmark::State& state) {
+    platform::MemoryStore store;
+    app::HeadlessHost host(store, 1);
+    FillWorld(host);
+    PlaceInView(host);
+    host.RunFrames(30);
+    double game = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (n % 120 == 0) {
+            state.PauseTiming();
+            PlaceInView(host);
+            state.ResumeTiming();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        host.RunFrames(1);
+        game += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    state.counters["game_ms"] = game / static_cast<double>(n);
+}
+
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_HeadlessFrameSameWorld)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
