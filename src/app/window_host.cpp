@@ -225,17 +225,26 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             err << "wildmane: " << error << '\n';
             return 3;
         }
+        int code = 0;
         try {
             host.Run(script, out);
         } catch (const ScenarioError& e) {
             err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
-            return 1;
+            code = 1;
         }
-        if (!options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
+        if (code == 0 && !options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
             err << "wildmane: " << error << '\n';
+            code = 1;
+        }
+        try {
+            host.game().Finish();
+        } catch (const platform::StoreError& e) {
+            err << "wildmane: the save could not be finished: " << e.what()
+                << "; what was saved in play is kept in '" << savePath
+                << "-wal' beside it: keep the two files together\n";
             return 1;
         }
-        return 0;
+        return code;
     } catch (const platform::StoreError& e) {
         err << "wildmane: " << e.what() << '\n';
         return 1;
