@@ -27,6 +27,7 @@ namespace platform {
 class Label;
 class Slider;
 class Sprite;
+class Widget;
 class Button;
 class LayoutGrid;
 class FollowWidget;
@@ -261,9 +262,34 @@ public:
     std::vector<platform::Color> selectDeselectColors;
     std::vector<platform::Color> genderColors;
     platform::ObjectRef customizationPanel;
+    std::array<platform::Ref<platform::Sprite>, 2> maneCoatButtonBGSprites{}; // 0 coat, 1 mane
+    platform::Ref<platform::Sprite> tintPreviewImage;
+    platform::Ref<platform::Sprite> playerPictureSprite;
+    static constexpr int kColorCount = 15;
+    static constexpr int kLevelsPerColor = 8; // one more colour opens per 8 levels of the best horse
+    static constexpr float kUnlockStepSeconds = 0.02f;
+    static constexpr float kMinTint = 0.1f; // a tint is never black, so it always shows
 
     void SetupCoat();
     void ShowCustomizationPanel();
+    void FinishedCustomization();
+    platform::TimedRoutine UnlockPanels(int colorUnlockLevel);
+    // "ChooseColor1".."ChooseColor15" give 0..14; an index outside the table does nothing.
+    void SetColor(int newColorIndex);
+    void CustomizingCoat();
+    void CustomizingMane();
+    void SetMale();
+    void SetFemale();
+    void SetHorseModel1();
+    void SetHorseModel2();
+    void SetHorseMane1();
+    void SetHorseMane2();
+    void SetHorseModel(int typeIndex);
+    void SetHorseMane(int maneTypeIndex);
+    // From the colour picker: each channel kept within 0.1..1, opaque.
+    void ApplyTint(const platform::Color& newColor);
+    static platform::Color ClampTint(const platform::Color& c);
+    void ShowEditingMode();
 
     // ---- the perfect kick and touch actions: player/sim_perfect_kick.cpp ----
     platform::ObjectRef touchTarget;
@@ -334,8 +360,19 @@ public:
     std::array<bool, 12> chestsFound{};
     std::array<std::string, 12> animalFacts{};
     std::vector<CustomAchievement> gameAchievements;
+    std::array<platform::Ref<platform::Sprite>, 12> treasureChestSprites{};
+    platform::ObjectRef animalFactPanel;
+    platform::Ref<platform::Label> animalFactPanelTitle, animalFactLabel;
+    platform::AudioClip collectedFossilSound, showFactSoundClip, uiClickSound2;
+    static constexpr int kAllChestsAchievement = 5;
+    static constexpr float kAchievementStepSeconds = 0.01f;
+    static constexpr float kFossilStepSeconds = 0.1f;
 
     void SetupAchievements();
+    // "OpenChest0".."OpenChest11": the fact of a found chest; nothing for one not found.
+    void OpenChest(int chestIndex);
+    void ShowAnimalFact(int factIndex);
+    void CloseFactPanel();
     platform::TimedRoutine SpawnFossils();
     platform::TimedRoutine InitializeAchievements();
     void CollectFossil(platform::GameObject* fossilObj);
@@ -375,17 +412,57 @@ public:
     void EditPlayerName();
 
     // ---- HUD panels, map, sharing, instructions: ui/sim_panels.cpp ----
+    // A map icon lent to a world object (a quest item or giver); it follows the object while the map is up.
+    struct MapIcon {
+        platform::Ref<platform::Widget> widget;
+        platform::ObjectRef owner;
+    };
     platform::ObjectRef hudPanel;
+    platform::ObjectRef attributesPanel, mapPanel, infoPanel, achievementPanel, buffPanel;
+    std::vector<platform::ObjectRef> info_subPanels;
     std::vector<platform::ObjectRef> instructionsPanels;
     int instructionIndex = 0;
+    platform::Ref<platform::Widget> map_PlayerIconTransform;
+    std::vector<MapIcon> mapIcons;
+    platform::Ref<platform::Label> rankLabel;
+    std::vector<platform::Ref<platform::Sprite>> rankDisplaySprites; // one per pack slot
+    platform::Ref<platform::TweenPosition> share_PopupPositionTween;
+    platform::Ref<platform::Label> share_TitleLabel, share_DescriptionLabel;
+    platform::ObjectRef singleJoystick;
+    static constexpr float kMapScale = 0.39f; // map units per world unit
+    static constexpr float kMapRefreshSeconds = 0.5f;
+    static constexpr float kShareSeconds = 10.0f;
 
     void SetupPanels();
     void ToggleHUDPanel();
     void DeactivateAllPanels();
+    void ShowAttributesPanel();
+    void ShowMapPanel();
+    platform::TimedRoutine UpdatePlayerMapPosition();
+    void ShowAchievementPanel();
+    void ShowInfoPanel();
+    // "ShowInfo1".."ShowInfo6" give 0..5.
+    void ShowInfoSubPanel(int subIndex);
     void StartInstructions();
     void NextInstruction();
     void EndInstructions();
     void ShowSharePopup(const std::string& newShareTitle, const std::string& newShareDescription);
+    void HideSharePopup();
+    // Where a world point sits on the map: x east, z north, on screen with north up.
+    static platform::Vec2 MapPosition(const platform::Vec3& world);
+    // Shows the object on the map with that sprite (one icon per object, from a fixed pool); ClearMapIcon
+    // takes it off. An icon whose object is gone is taken off at the next refresh.
+    void SetMapIcon(platform::GameObject* owner, const std::string& spriteName);
+    void ClearMapIcon(platform::GameObject* owner);
+    void RefreshMapIcons();
+    void ShareTwitterCustom();
+    void VisitTwitter();
+    void ShareFacebookCustom();
+    void VisitFacebook();
+    void MoreGames();
+    void VisitGame1();
+    void VisitGame2();
+    void RateThisGame();
 
     // ---- settings and audio: ui/sim_settings.cpp ----
     enum class GraphicsQuality { low = 0, medium = 1, high = 2 };
@@ -397,14 +474,39 @@ public:
     platform::ObjectRef settingsPanel;
     platform::Ref<platform::AudioSource> twoDimensionAudioSource;
     platform::AudioClip uiClickSound;
+    platform::AudioClip volumeUpSoundClip, volumeDownSoundClip;
+    std::vector<platform::Ref<platform::Sprite>> volumeSprites;
+    platform::ObjectRef recordingPanel;
+    // One row per quality, low to high: what the scene draws and how far spawning reaches.
+    struct QualityRow {
+        float fogEnd = 120.0f;
+        float farClip = 90.0f;
+        float spawnRadius = 50.0f;
+        int storedValue = 0; // "GameQuality"
+    };
+    std::array<QualityRow, 3> qualityTable{
+        {{80.0f, 60.0f, 40.0f, -1}, {120.0f, 90.0f, 50.0f, 0}, {150.0f, 120.0f, 70.0f, 1}}};
 
     void SetupSettings();
     void SetDualJoysticks();
     void SetSingleJoysticks();
     void TurnBloodOn();
+    void TurnBloodOff();
+    bool IsBloodOn() const;
+    void TurnShadowsOn();
+    void TurnShadowsOff();
+    void TurnRecordingOn();
+    void TurnRecordingOff();
     void SetQualityLow();
+    void SetQualityMedium();
     void SetQualityHigh();
+    void ApplyQuality(GraphicsQuality quality);
+    // The engine's level for a quality when it has levelCount of them: low 0, medium n / 2, high n - 2.
+    static int EngineQualityLevel(GraphicsQuality quality, int levelCount);
     void ShowSettingsPanel();
+    void HandleVolumeSprites();
+    void VolumeUp();
+    void VolumeDown();
     void Play2DAudio(const platform::AudioClip& clipToPlay);
 
     // ---- animal pools and spawners: wildlife/sim_pools.cpp ----
@@ -629,6 +731,11 @@ public:
     std::vector<platform::ObjectRef> removableFlora;
     platform::Ref<platform::SphereCollider> faunaMoveCollider;
 
+    static constexpr float kFloraStepSeconds = 0.02f;
+
     void SetupVegetation();
+    void InitialRepositionGrass(GrassMover* grassObjScript, const std::string& moverTag);
     void RepositionGrass(GrassMover* grassObjScript, const std::string& moverTag);
+    platform::TimedRoutine DeactivateRemovableFlora();
+    platform::TimedRoutine ActivateRemovableFlora();
 };

@@ -4,17 +4,16 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer.h"
-#include "world/grass_placement.h"
 
 void GrassMover::Start() {
     if (SimManager* sm = SimManager::instance)
-        vegetation::InitialRepositionGrass(*sm, *this, myMoverTag);
+        sm->InitialRepositionGrass(this, myMoverTag);
 }
 
 void GrassMover::OnTriggerExit(platform::Collider& other) {
     if (other.gameObject().CompareTag(myMoverTag))
         if (SimManager* sm = SimManager::instance)
-            vegetation::RepositionGrass(*sm, *this, myMoverTag);
+            sm->RepositionGrass(this, myMoverTag);
 }
 
 void GrassMoverSensor::OnTriggerExit(platform::Collider& other) {

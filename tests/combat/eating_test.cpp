@@ -2,6 +2,8 @@
 // gives, and the drink button that only wading offers.
 #include "combat_fixture.h"
 
+#include <cmath>
+
 #include "platform/hud/widget.h"
 #include "platform/render/renderer.h"
 #include "player/skill_button.h"
@@ -51,12 +53,14 @@ TEST(Eating, GrassIsEatenUntilThePortionIsGone) {
     EXPECT_EQ(sm.curExperience, experience + 100);
     EXPECT_TRUE(sm.gainHunger);
 
-    // The portion is gone: the plant is hidden, offers nothing, and the horse eats no more of it.
-    EXPECT_FALSE(grass->GetComponent<platform::Renderer>()->enabled());
-    EXPECT_FALSE(grass->GetComponent<platform::Collider>()->enabled());
+    // The portion is gone: the plant grows again on the near circle ahead of the horse, out of its reach,
+    // and the horse eats no more of it.
+    Vec3 horsePos = horse.transform().position();
+    Vec3 plantPos = grass->transform().position();
+    EXPECT_NEAR(std::hypot(plantPos.x - horsePos.x, plantPos.z - horsePos.z), 6.0f, 1e-3f);
     g.Release("StartEating");
     g.Seconds(0.6);
-    EXPECT_FALSE(horse.curObjectToEat) << "the eaten plant is offered again";
+    EXPECT_NE(horse.curObjectToEat.Get(), grass) << "the eaten plant is offered again";
     EXPECT_FALSE(g.Shown("eatButton"));
     // Half a second of refill at 0.003 a step, give or take the step the refill ends in.
     EXPECT_NEAR(sm.hungerAmount - hunger, 0.075f, 0.0031f);

@@ -237,6 +237,7 @@ TEST(StartUp, PlayedHorseAgeAndVoiceFollowItsRecord) {
 TEST(StartUp, AMarkedHomePutsThePlayerAtItsCentre) {
     Game g;
     g.store->SetInt("0CurrentDen", 1);
+    g.store->SetInt("0CustomizedWolf", 1); // no customization screen turning the camera
     g.Start();
     json st = g.State();
     EXPECT_EQ(st["denIsDiscovered"], true);

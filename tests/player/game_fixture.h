@@ -23,8 +23,13 @@ struct Game {
     std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
     std::unique_ptr<app::HeadlessHost> host;
 
-    // Seed the store before starting to begin from a stored setting.
+    // Seed the store before starting to begin from a stored setting. The slot counts as customized unless
+    // the test says otherwise: a new slot would open on the customization screen, whose orbit leaves the
+    // camera close and turned, and these tests play from the play view.
     void Start(uint64_t seed = 1) {
+        const std::string customized = SaveKeys(0, 0).Slot(SaveKeys::kCustomizedWolf);
+        if (!store->HasKey(customized))
+            store->SetInt(customized, 1);
         host = std::make_unique<app::HeadlessHost>(*store, seed);
         host->RunFrames(1);
     }
