@@ -22,6 +22,7 @@
 #include "player/smooth_follow_camera.h"
 #include "player/swim_detection.h"
 #include "player/touch_manager.h"
+#include "player/ui_color_picker.h"
 #include "player/ui_joystick.h"
 #include "scene/component_registrations.h"
 
@@ -284,6 +285,25 @@ void RegisterActionComponents(scene::ComponentRegistry& registry) {
 }
 
 void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
+    // "spectrum": {"width": w, "height": h, "pixels": [[r, g, b], ...]} row by row from the top.
+    registry.Register("UIColorPicker", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+        auto& c = o.AddComponent<UIColorPicker>();
+        c.circular = p.Bool("circular", c.circular);
+        DataReader spectrum = p.At("spectrum");
+        c.spectrum.width = spectrum.Int("width");
+        c.spectrum.height = spectrum.Int("height");
+        if (c.spectrum.width <= 0 || c.spectrum.height <= 0)
+            spectrum.Fail("width and height must be at least 1");
+        for (const DataReader& px : spectrum.Elements("pixels")) {
+            if (!px.IsArray() || px.Size() != 3)
+                px.Fail("expected [r, g, b]");
+            c.spectrum.pixels.push_back({px.At(0).AsFloat(), px.At(1).AsFloat(), px.At(2).AsFloat(), 1.0f});
+        }
+        if (!c.spectrum.valid())
+            spectrum.FailAt("pixels", "expected width x height colours");
+        ctx.Wire(p, "colorSpectrum", c.colorSpectrum);
+        ctx.Wire(p, "thumb", c.thumb);
+    });
     registry.Register("SmoothFollowCamera",
                       [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
                           auto& c = o.AddComponent<SmoothFollowCamera>();

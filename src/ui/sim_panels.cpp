@@ -104,6 +104,9 @@ void SimManager::ToggleHUDPanel() {
 }
 
 void SimManager::DeactivateAllPanels() {
+    // Pages of other groups may not be bound yet when the menu first closes everything.
+    platform::BindHud(scene(), skillPanel, "skillPanel");
+    platform::BindHud(scene(), buffPanel, "buffPanel");
     for (const platform::ObjectRef* page : {&mapPanel, &attributesPanel, &infoPanel, &settingsPanel,
                                             &achievementPanel, &buffPanel, &skillPanel, &customizationPanel})
         Show(*page, false);
