@@ -1,3 +1,5 @@
+#include <array>
+
 #include "core/sim_manager.h"
 #include "platform/hud/widget.h"
 #include "progression/collectable_fossil.h"
@@ -21,6 +23,20 @@ std::vector<SimManager::Ranks> ReadRanks(const scene::DataReader& p) {
 }
 
 void RegisterCollectibles(scene::ComponentRegistry& registry) {
+    // Not a component: the chests' and facts' sounds for the scene's game manager, kept with the fact card.
+    registry.Register(
+        "FactSounds", [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+            std::array<platform::AudioClip, 3> clips{scene::ReadAudioClip(p, "collectedFossilSound", 1.0f),
+                                                     scene::ReadAudioClip(p, "showFactSoundClip", 0.5f),
+                                                     scene::ReadAudioClip(p, "uiClickSound2", 0.1f)};
+            ctx.Wire(p, [&ctx, clips](const scene::DataReader&) {
+                if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true)) {
+                    sm->collectedFossilSound = clips[0];
+                    sm->showFactSoundClip = clips[1];
+                    sm->uiClickSound2 = clips[2];
+                }
+            });
+        });
     registry.Register("CollectableFossil",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext&) {
                           int index = p.Int("index");

@@ -1,3 +1,4 @@
+#include "core/sim_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/hud/widget.h"
 #include "scene/component_registrations.h"
@@ -8,6 +9,18 @@
 namespace {
 
 void RegisterAudioAndLoading(scene::ComponentRegistry& registry) {
+    // Not a component: the settings page's sounds for the scene's game manager, kept with the page.
+    registry.Register("SettingsSounds",
+                      [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          platform::AudioClip up = scene::ReadAudioClip(p, "volumeUpSoundClip", 0.2f);
+                          platform::AudioClip down = scene::ReadAudioClip(p, "volumeDownSoundClip", 0.2f);
+                          ctx.Wire(p, [&ctx, up, down](const scene::DataReader&) {
+                              if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true)) {
+                                  sm->volumeUpSoundClip = up;
+                                  sm->volumeDownSoundClip = down;
+                              }
+                          });
+                      });
     registry.Register("AudioManager",
                       [](platform::GameObject& o, const scene::DataReader& p, scene::BuildContext& ctx) {
                           AudioManager& m = o.AddComponent<AudioManager>();
