@@ -477,6 +477,7 @@ public:
     platform::AudioClip volumeUpSoundClip, volumeDownSoundClip;
     std::vector<platform::Ref<platform::Sprite>> volumeSprites;
     platform::ObjectRef recordingPanel;
+    bool dualJoysticks = false; // the two-stick layout shows no single-stick frame
     // One row per quality, low to high: what the scene draws and how far spawning reaches.
     struct QualityRow {
         float fogEnd = 120.0f;

@@ -113,7 +113,8 @@ void SimManager::DeactivateAllPanels() {
     StopRoutine("UpdatePlayerMapPosition");
     if (ChaseCamera* cam = playerCameraScript.Get())
         cam->SetOrbitMode(false);
-    Show(singleJoystick, true);
+    // Closing a page brings the single stick back, but never over the two-stick layout.
+    Show(singleJoystick, !dualJoysticks);
 }
 
 void SimManager::ShowAttributesPanel() {

@@ -187,6 +187,7 @@ void SimManager::ApplyQuality(GraphicsQuality quality) {
 }
 
 void SimManager::SetDualJoysticks() {
+    dualJoysticks = true;
     Show(singleJoystick, false);
     if (PlayerController* player = curPlayer.Get())
         player->SetDualJoysticks(true);
@@ -198,6 +199,7 @@ void SimManager::SetDualJoysticks() {
 }
 
 void SimManager::SetSingleJoysticks() {
+    dualJoysticks = false;
     Show(singleJoystick, true);
     if (PlayerController* player = curPlayer.Get())
         player->SetDualJoysticks(false);

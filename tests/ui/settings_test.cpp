@@ -102,6 +102,9 @@ TEST(Settings, EverySettingButVolumeAndRecordingSurvivesAReload) {
     EXPECT_EQ(again.gameDirLight->shadows, platform::LightShadows::Soft);
     EXPECT_TRUE(again.IsBloodOn());
     EXPECT_FALSE(again.singleJoystick->activeSelf());
+    g.Call("ShowMapPanel");
+    g.Call("ToggleHUDPanel");
+    EXPECT_FALSE(again.singleJoystick->activeSelf()) << "closing the menu brings no single stick back";
     EXPECT_FALSE(again.recordingPanel->activeSelf());
     EXPECT_EQ(again.volumeLevel, 10);
     EXPECT_FLOAT_EQ(platform::AudioListener::volume(g.scene()), 1.0f);
