@@ -76,7 +76,7 @@ int PlaceInView(app::HeadlessHost& host) {
         float side = (static_cast<float>(placed / 6) - 2.0f) * 0.22f * d;
         platform::Vec3 at = player->transform().position() + fwd * d + right * side;
         c->transform().SetPosition(at);
-        if (auto* idle = c->GetComponent<EnemyIdleBehavior>())
+        if (auto* idle = c->gameObject().GetComponent<EnemyIdleBehavior>())
             idle->initPosition = at;
         ++placed;
     }
