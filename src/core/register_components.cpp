@@ -1,6 +1,5 @@
 #include <filesystem>
 
-#include "core/herd_member_stand_in.h"
 #include "core/sim_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
@@ -70,6 +69,4 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
 
 void RegisterCoreComponents(scene::ComponentRegistry& registry) {
     registry.Register("SimManager", AddSimManager);
-    registry.Register("HerdMemberStandIn", [](platform::GameObject& o, const scene::DataReader&,
-                                              scene::BuildContext&) { o.AddComponent<HerdMemberStandIn>(); });
 }

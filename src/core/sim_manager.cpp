@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/herd_member_stand_in.h"
 #include "core/sim_dump.h"
+#include "herd/mate_aggressive_script.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
@@ -313,17 +314,21 @@ void SimManager::RestoreHerdMember(int k) {
     int type = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfType)), 0, 1, 0);
     int maneType = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfManeType)), 0, 1, 0);
     int gender = InRange(StoredInt(keys.Member(record, SaveKeys::kWolfGender)), 0, 1, 0);
-    if (auto* mate = member->GetComponent<HerdMemberStandIn>()) {
+    mateAliveStatus[u] = true;
+    if (auto* mate = member->GetComponent<MateBehaviorController>()) {
         mate->SetBondedMode(grown, k);
-        mate->UpdateStatsForLevel(level);
+        if (MateAggressiveScript* fight = mate->myAggressiveBehavior.Get())
+            fight->UpdateStatsForLevel(level);
         mate->SetMateDetails(coat, mane, ColorTexture(coat), ColorTexture(mane), mateMaterials[u],
                              mateManeMaterials[u], type, maneType, ageIndex, gender, level);
         mate->SetTinting(
             ToColor(platform::DecodeColor(s.GetString(keys.Member(record, SaveKeys::kWolfTint)))),
             ToColor(platform::DecodeColor(s.GetString(keys.Member(record, SaveKeys::kWolfManeTint)))));
-        mate->voicePitch = ClampPitch(s.GetFloat(keys.Member(record, SaveKeys::kWolfPitch)));
+        if (auto* voice = member->GetComponent<platform::AudioSource>())
+            voice->pitch = ClampPitch(s.GetFloat(keys.Member(record, SaveKeys::kWolfPitch)));
     }
     Show(mateFilledPanels[u], true);
+    RefreshHerdHealthRows();
 }
 
 void SimManager::LateStartStuff() {
@@ -370,10 +375,10 @@ void SimManager::LateStartStuff() {
         float levelFactor = static_cast<float>(mateCurrentLevel[u] - 1) / 5.0f + 1.0f;
         mateMaxHealth[u] = static_cast<int>(std::ceil((stat1 / 10.0f + 1.0f) * 200.0f * levelFactor));
         mateCurrentHealth[u] = mateMaxHealth[u];
-        if (auto* mate = mateAnimals[u]->GetComponent<HerdMemberStandIn>())
-            mate->UpdateStatBoosters(stat_1_EffectIncreaseAmount[record], stat_2_EffectIncreaseAmount[record],
-                                     stat_3_EffectIncreaseAmount[record],
-                                     stat_4_EffectIncreaseAmount[record]);
+        if (MateBehaviorController* mate = MateAt(i); mate && mate->myAggressiveBehavior)
+            mate->myAggressiveBehavior->UpdateStatBoosters(
+                stat_1_EffectIncreaseAmount[record], stat_2_EffectIncreaseAmount[record],
+                stat_3_EffectIncreaseAmount[record], stat_4_EffectIncreaseAmount[record]);
     }
 
     SaveKeys keys = Keys();

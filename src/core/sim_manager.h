@@ -47,6 +47,7 @@ class ParticleSystem;
 
 class PlayerController;
 class ChaseCamera;
+class MateBehaviorController;
 class MateDeathTimer;
 class QuestGiver;
 class RaceScript;
@@ -637,12 +638,25 @@ public:
     std::array<bool, kHerdSlots> mateAliveStatus{true, true, true, true, true};
     std::array<platform::Ref<MateDeathTimer>, kHerdSlots> mateDeathTimers{};
     std::array<platform::Ref<platform::Slider>, kHerdSlots> mateHealthSlider{};
+    std::array<platform::ObjectRef, kHerdSlots> herdHealthRows{}; // shown while the slot holds a member
 
     void SetupHerdHealth();
+    // Each does nothing for an empty slot (MateHit reports the blow as lethal, so the attacker moves on).
     void MateGainLevel(int mateIndex);
     bool MateHit(platform::GameObject* attackingEnemy, int dmgAmount, int mateIndex);
     void MateKilled(int mateIndex);
+    void ReactivateMate(int mateIndex);
+    int GetRandomMateIndex();
     platform::Transform* GetClosestPackMember(const platform::Vec3& targetObjectPosition);
+    // Whether a herd slot holds a member; false for an index out of range.
+    bool HoldsMember(int mateIndex) const;
+    // The controller of the member in a herd slot; null for an empty slot or an index out of range.
+    MateBehaviorController* MateAt(int mateIndex) const;
+    // The pack record whose keys a herd slot's member is saved under.
+    int PackRecordOf(int mateIndex) const;
+    // Alive, following and at least level 5: a member wild animals may pick.
+    bool MateIsAttackable(int mateIndex) const;
+    void RefreshHerdHealthRows();
 
     // ---- quest givers, quest panels, collecting: quests/sim_quests.cpp ----
     static constexpr int kQuestPanels = 3;

@@ -6,10 +6,12 @@
 
 #include "herd/mate_aggressive_script.h"
 #include "herd/mate_behavior_controller.h"
+#include "herd/mate_death_timer.h"
 #include "herd/mate_follow_behavior.h"
 #include "herd/mate_idle_behavior.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/hud/widget.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -156,4 +158,17 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                           a.CalculateAttackDamage();
                           DisableUnless(a, p);
                       });
+    registry.Register("MateDeathTimer", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
+        auto& t = o.AddComponent<MateDeathTimer>();
+        t.mateIndex = p.Int("mateIndex");
+        if (t.mateIndex < 0 || t.mateIndex > 4)
+            p.FailAt("mateIndex", "expected a herd slot, 0 to 4");
+        t.startTime = p.Float("startTime", t.startTime);
+        if (!(t.startTime > 0.0f))
+            p.FailAt("startTime", "must be greater than 0");
+        t.timeLeft = t.startTime;
+        ctx.Wire(p, "timerLabel", t.timerLabel);
+        ctx.Wire(p, "timerSprite", t.timerSprite);
+        ctx.Wire(p, "timerHand", t.timerHand);
+    });
 }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <set>
 
-#include "core/herd_member_stand_in.h"
+#include "herd/mate_aggressive_script.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/audio/audio.h"
+#include "platform/render/renderer.h"
 #include "platform/store/color_codec.h"
 #include "player/chase_camera.h"
 #include "scene/game_scene.h"
@@ -131,9 +133,9 @@ struct StoredHerd : ::testing::Test {
         s.SetInt("0HasMate4", 1); // no level stored at all
         g.Start();
     }
-    HerdMemberStandIn* Member(int k) {
+    MateBehaviorController* Member(int k) {
         platform::GameObject* o = g.sm().mateAnimals[static_cast<size_t>(k)].Get();
-        return o ? o->GetComponent<HerdMemberStandIn>() : nullptr;
+        return o ? o->GetComponent<MateBehaviorController>() : nullptr;
     }
 };
 
@@ -147,35 +149,42 @@ TEST_F(StoredHerd, OnlySlotsWithAHerdFlagAreFilledWithClampedLevels) {
     EXPECT_EQ(st["mateCurrentHealth"], st["mateMaxHealth"]);
     EXPECT_EQ(st["mateExperienceToNextLevel"], json({7500, 8000, 1000, 100500, 1000}));
     EXPECT_EQ(st["mateCurExperience"][0], 321);
-    EXPECT_EQ(g.scene().FindObjectsWithTag("Mate").size(), 4u);
+    // The foal of slot 0 is tagged as one.
+    EXPECT_EQ(g.scene().FindObjectsWithTag("Mate").size(), 3u);
+    EXPECT_EQ(g.scene().FindObjectsWithTag("Puppy").size(), 1u);
 }
 
 TEST_F(StoredHerd, MembersAreToldTheirSlotAgeLooksAndVoice) {
-    HerdMemberStandIn* foal = Member(0);
-    HerdMemberStandIn* grown = Member(1);
+    MateBehaviorController* foal = Member(0);
+    MateBehaviorController* grown = Member(1);
     ASSERT_TRUE(foal && grown);
-    EXPECT_FALSE(foal->isGrown);
+    EXPECT_FALSE(foal->isHatched);
     EXPECT_EQ(foal->curAgeIndex, 1);
-    EXPECT_EQ(foal->mateIndex, 0);
-    EXPECT_EQ(foal->myLevel, 14);
-    EXPECT_EQ(foal->statsLevel, 14);
+    EXPECT_EQ(foal->mateOrderIndex, 0);
+    EXPECT_FLOAT_EQ(foal->transform().localScale().x, 1.065f); // level 14
+    EXPECT_EQ(foal->myAggressiveBehavior->myLevel, 14);
     EXPECT_EQ(foal->mateMatIndex, 3);
     EXPECT_EQ(foal->mateManeMatIndex, 0); // 99 is no colour
-    EXPECT_EQ(foal->coatTexture, "grey");
-    EXPECT_EQ(foal->maneTexture, "bay");
-    EXPECT_EQ(foal->coatMaterial, "mateCoat0");
+    platform::Renderer& body = *foal->myRenderer;
+    EXPECT_EQ(body.sharedMaterial(0)->mainTexture, "grey");
+    EXPECT_EQ(body.sharedMaterial(1)->mainTexture, "bay");
+    EXPECT_EQ(body.sharedMaterial(0)->name, "mateCoat0");
     EXPECT_EQ(foal->curTypeIndex, 1);
     EXPECT_EQ(foal->genderIndex, 1);
-    EXPECT_EQ(foal->coatTint, (platform::Color{0.5f, 0.25f, 1.0f, 1.0f}));
-    EXPECT_EQ(foal->maneTint, platform::Color::White());
-    EXPECT_FLOAT_EQ(foal->voicePitch, 1.2f);
+    EXPECT_EQ(body.sharedMaterial(0)->color, (platform::Color{0.5f, 0.25f, 1.0f, 1.0f}));
+    EXPECT_EQ(body.sharedMaterial(1)->color, platform::Color::White());
+    EXPECT_FLOAT_EQ(foal->gameObject().GetComponent<platform::AudioSource>()->pitch, 1.2f);
 
-    EXPECT_TRUE(grown->isGrown);
+    EXPECT_TRUE(grown->isHatched);
     EXPECT_EQ(grown->curAgeIndex, 0);
-    EXPECT_EQ(grown->mateIndex, 1);
-    EXPECT_EQ(grown->maneMaterial, "mateMane1");
-    EXPECT_FLOAT_EQ(grown->voicePitch, 0.8f); // none stored
-    EXPECT_EQ(Member(3)->mateIndex, 3);
+    EXPECT_EQ(grown->mateOrderIndex, 1);
+    EXPECT_EQ(grown->myRenderer->sharedMaterial(1)->name, "mateMane1");
+    EXPECT_FLOAT_EQ(grown->gameObject().GetComponent<platform::AudioSource>()->pitch, 0.8f); // none stored
+    EXPECT_EQ(Member(3)->mateOrderIndex, 3);
+    for (int k : {0, 1, 3, 4}) {
+        EXPECT_TRUE(Member(k)->isBonded) << k;
+        EXPECT_TRUE(Member(k)->isFollowing) << k;
+    }
 }
 
 TEST_F(StoredHerd, MembersStandOnTheGroundNearThePlayer) {

@@ -3,6 +3,7 @@
 
 #include "herd/mate_aggressive_script.h"
 #include "herd/mate_behavior_controller.h"
+#include "herd/mate_death_timer.h"
 #include "herd/mate_follow_behavior.h"
 #include "herd/mate_idle_behavior.h"
 
@@ -82,6 +83,17 @@ TEST(HerdRules, StrengthFollowsLevelAndStatPoints) {
     a.UpdateStatBoosters(0, 0, 10, 10);
     EXPECT_FLOAT_EQ(a.attackSpeedModifier, 2.0f);
     EXPECT_FLOAT_EQ(a.critChanceModifier, 2.0f);
+}
+
+TEST(HerdRules, CountdownReadsWholeMinutesAndSeconds) {
+    struct Case {
+        float left;
+        const char* text;
+    };
+    const Case cases[] = {{30.0f, "0:30"}, {29.983f, "0:29"}, {27.5f, "0:27"}, {9.99f, "0:09"},
+                          {0.5f, "0:00"},  {75.0f, "1:15"},   {-0.02f, "0:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MateDeathTimer::FormatTime(c.left), c.text) << c.left;
 }
 
 } // namespace
