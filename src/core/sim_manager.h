@@ -42,6 +42,9 @@ class Material;
 class SphereCollider;
 class Camera;
 class ParticleSystem;
+class Lightning;
+class WeatherController;
+class Sky;
 } // namespace platform
 
 class PlayerController;
@@ -618,12 +621,39 @@ public:
 
     // ---- weather: world/sim_weather.cpp ----
     bool isRaining = false, isDaytime = false, isFlooded = false;
-    platform::ObjectRef waterPlane;
-    std::string tornadoTemplate;
+    std::vector<platform::Ref<platform::ParticleSystem>> rainParticles; // [0] is the rain
+    platform::Ref<platform::ParticleSystem> snowStormParticles, fogParticles, cloudsParticles;
+    platform::Ref<platform::AudioSource> rainAudio, snowAudio;
+    platform::ObjectRef waterPlane; // -1.1 normally, -0.9 flooded
+    std::string tornadoPrefab;      // template name
+    platform::Ref<platform::Lightning> lightningControl;
+    platform::Ref<platform::WeatherController> myWeatherController;
+    // The scene's sky clock: day length, sunrise and sunset. A scene system, so it lives as long as the
+    // scene.
+    platform::Sky* myTimeController = nullptr;
     platform::Ref<platform::Light> gameDirLight;
+    // What the draws brought so far, for the dump and the host's log.
+    int weatherDraws = 0;
+    std::string lastWeather;
+    uint64_t floodTween = 0;
 
     void SetupWeather();
     void ChangeWeather();
+    // Applies the weather a draw of r in [0, 1] gives.
+    void ApplyWeather(float r);
+    void WeatherNormal();
+    void WeatherSnowStorm();
+    void WeatherFoggy();
+    void WeatherStormy();
+    void EndStorm();
+    void EndSnowStorm();
+    void EndFoggy();
+    void StartRain();
+    void StopRain();
+    void ChanceForRain();
+    void SetFloodState(bool setActive);
+    platform::TimedRoutine SoftStartAudio(platform::Ref<platform::AudioSource> audioToFade);
+    platform::TimedRoutine SoftStopAudio(platform::Ref<platform::AudioSource> audioToFade);
 
     // ---- vegetation: world/sim_vegetation.cpp ----
     std::vector<platform::ObjectRef> removableFlora;
