@@ -187,7 +187,10 @@ public:
 
     // ---- death, reset and switching the played horse: core/sim_switching.cpp ----
     void SetupSwitching();
+    // Exchanges the played horse with the member of that herd slot: bodies, places, records and looks.
     void SetDog(int dogSwapIndex);
+    // PlayAsDog1..5: SetDog on herd slot 0..4, refused for a dead member.
+    void PlayAsDog(int herdSlot);
     void ResetGame();
 
     // ---- the horse's actions: player/sim_actions.cpp ----
@@ -361,6 +364,8 @@ public:
     void ActivateHowlBuff();
     void ActivateGrowlBuff();
     void ActivateAbility1(platform::GameObject* alertEnemy);
+    void EndActiveHowlBuff();
+    void EndActiveGrowlBuff();
 
     // ---- naming and the on-screen keyboard: ui/sim_naming.cpp ----
     std::array<std::string, kPackSlots> animalNames{};
@@ -448,6 +453,8 @@ public:
     platform::GameObject* TakeFromPool(Dinosaurs& kind);
 
     // ---- threat awareness, radar, night vision, bosses: wildlife/sim_threat.cpp ----
+    platform::ObjectRef nightVisionMesh; // the overlay drawn over the view
+
     void SetupThreat();
     void ShowNightVisionButton();
     void HideNightVisionButton();
@@ -478,6 +485,8 @@ public:
     void PackAttack(platform::GameObject* newTarget, bool forceTargetChange);
     void StopPackAttack();
     void MakeFamilyEat(platform::GameObject* eatTarget);
+    void SetDogFollow(int dogIndex);
+    void HideMateActionPanels(int mateIndex);
 
     // ---- bonding and breeding: herd/sim_bonding.cpp ----
     struct BondActions {
