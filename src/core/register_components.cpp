@@ -2,8 +2,10 @@
 
 #include "core/sim_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/particles/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/render/light.h"
+#include "platform/sky/weather.h"
 #include "player/chase_camera.h"
 #include "player/player_controller.h"
 #include "scene/component_registrations.h"
@@ -63,6 +65,17 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
     ctx.Wire(p, "twoDimensionAudioSource", m->twoDimensionAudioSource);
     ctx.Wire(p, "ability1Level3Collider", m->ability1Level3Collider);
     ctx.Wire(p, "gameDirLight", m->gameDirLight);
+    // Weather.
+    m->tornadoPrefab = p.String("tornadoPrefab", "");
+    ctx.Wire(p, "rainParticles", m->rainParticles);
+    ctx.Wire(p, "snowStormParticles", m->snowStormParticles);
+    ctx.Wire(p, "fogParticles", m->fogParticles);
+    ctx.Wire(p, "cloudsParticles", m->cloudsParticles);
+    ctx.Wire(p, "rainAudio", m->rainAudio);
+    ctx.Wire(p, "snowAudio", m->snowAudio);
+    ctx.Wire(p, "waterPlane", m->waterPlane);
+    ctx.Wire(p, "lightningControl", m->lightningControl);
+    ctx.Wire(p, "myWeatherController", m->myWeatherController);
 }
 
 } // namespace

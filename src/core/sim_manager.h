@@ -43,6 +43,9 @@ class Material;
 class SphereCollider;
 class Camera;
 class ParticleSystem;
+class Lightning;
+class WeatherController;
+class Sky;
 } // namespace platform
 
 class PlayerController;
@@ -186,7 +189,10 @@ public:
 
     // ---- death, reset and switching the played horse: core/sim_switching.cpp ----
     void SetupSwitching();
+    // Exchanges the played horse with the member of that herd slot: bodies, places, records and looks.
     void SetDog(int dogSwapIndex);
+    // PlayAsDog1..5: SetDog on herd slot 0..4, refused for a dead member.
+    void PlayAsDog(int herdSlot);
     void ResetGame();
 
     // ---- the horse's actions: player/sim_actions.cpp ----
@@ -396,6 +402,8 @@ public:
     void ActivateHowlBuff();
     void ActivateGrowlBuff();
     void ActivateAbility1(platform::GameObject* alertEnemy);
+    void EndActiveHowlBuff();
+    void EndActiveGrowlBuff();
 
     // ---- naming and the on-screen keyboard: ui/sim_naming.cpp ----
     std::array<std::string, kPackSlots> animalNames{};
@@ -549,6 +557,8 @@ public:
     platform::GameObject* TakeFromPool(Dinosaurs& kind);
 
     // ---- threat awareness, radar, night vision, bosses: wildlife/sim_threat.cpp ----
+    platform::ObjectRef nightVisionMesh; // the overlay drawn over the view
+
     void SetupThreat();
     void ShowNightVisionButton();
     void HideNightVisionButton();
@@ -579,6 +589,8 @@ public:
     void PackAttack(platform::GameObject* newTarget, bool forceTargetChange);
     void StopPackAttack();
     void MakeFamilyEat(platform::GameObject* eatTarget);
+    void SetDogFollow(int dogIndex);
+    void HideMateActionPanels(int mateIndex);
 
     // ---- bonding and breeding: herd/sim_bonding.cpp ----
     struct BondActions {
@@ -735,12 +747,39 @@ public:
 
     // ---- weather: world/sim_weather.cpp ----
     bool isRaining = false, isDaytime = false, isFlooded = false;
-    platform::ObjectRef waterPlane;
-    std::string tornadoTemplate;
+    std::vector<platform::Ref<platform::ParticleSystem>> rainParticles; // [0] is the rain
+    platform::Ref<platform::ParticleSystem> snowStormParticles, fogParticles, cloudsParticles;
+    platform::Ref<platform::AudioSource> rainAudio, snowAudio;
+    platform::ObjectRef waterPlane; // -1.1 normally, -0.9 flooded
+    std::string tornadoPrefab;      // template name
+    platform::Ref<platform::Lightning> lightningControl;
+    platform::Ref<platform::WeatherController> myWeatherController;
+    // The scene's sky clock: day length, sunrise and sunset. A scene system, so it lives as long as the
+    // scene.
+    platform::Sky* myTimeController = nullptr;
     platform::Ref<platform::Light> gameDirLight;
+    // What the draws brought so far, for the dump and the host's log.
+    int weatherDraws = 0;
+    std::string lastWeather;
+    uint64_t floodTween = 0;
 
     void SetupWeather();
     void ChangeWeather();
+    // Applies the weather a draw of r in [0, 1] gives.
+    void ApplyWeather(float r);
+    void WeatherNormal();
+    void WeatherSnowStorm();
+    void WeatherFoggy();
+    void WeatherStormy();
+    void EndStorm();
+    void EndSnowStorm();
+    void EndFoggy();
+    void StartRain();
+    void StopRain();
+    void ChanceForRain();
+    void SetFloodState(bool setActive);
+    platform::TimedRoutine SoftStartAudio(platform::Ref<platform::AudioSource> audioToFade);
+    platform::TimedRoutine SoftStopAudio(platform::Ref<platform::AudioSource> audioToFade);
 
     // ---- vegetation: world/sim_vegetation.cpp ----
     std::vector<platform::ObjectRef> removableFlora;

@@ -1,6 +1,7 @@
 // The herd panel and the orders given to the herd.
 #include "core/sim_dump.h"
 #include "core/sim_manager.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/hud/hud_binding.h"
 
 void SimManager::SetupRoster() {
@@ -36,3 +37,13 @@ void SimManager::PackAttack(platform::GameObject*, bool) {}
 void SimManager::StopPackAttack() {}
 // least behaviour: the herd does not join a meal yet.
 void SimManager::MakeFamilyEat(platform::GameObject*) {}
+void SimManager::SetDogFollow(int dogIndex) {
+    if (dogIndex < 0 || dogIndex >= kHerdSlots || !mateAnimals[static_cast<size_t>(dogIndex)])
+        return;
+    if (auto* member = mateAnimals[static_cast<size_t>(dogIndex)]->GetComponent<MateBehaviorController>())
+        member->FollowPlayer();
+    HideMateActionPanels(dogIndex);
+    mateIsFollowing[static_cast<size_t>(dogIndex)] = true;
+}
+// least behaviour: the herd panel has no command or release panels yet.
+void SimManager::HideMateActionPanels(int) {}

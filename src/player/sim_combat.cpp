@@ -92,11 +92,14 @@ void SimManager::PlayerKilled(bool trySwap) {
         }
     }
     if (successor >= 0 && trySwap) {
+        int played = curPackIndex;
         SetDog(successor);
-        MateKilled(successor);
-        // Only a switch that gave the horse a living body ends the matter; otherwise it dies as it is.
-        if (curHealth > 0)
+        // The successor's body is played now and the old one, in the successor's herd slot, dies as a
+        // member. A switch that could not happen leaves the horse to die as it is.
+        if (curPackIndex != played) {
+            MateKilled(successor);
             return;
+        }
     }
     playerIsDying = true;
     if (PlayerController* player = curPlayer.Get())

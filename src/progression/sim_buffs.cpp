@@ -26,3 +26,11 @@ void SimManager::ActivateHowlBuff() {}
 void SimManager::ActivateGrowlBuff() {}
 // least behaviour: the first ability's alert needs the buff group's defence boost.
 void SimManager::ActivateAbility1(platform::GameObject*) {}
+// least behaviour: no buff can be activated yet, so ending one has no effect to undo.
+void SimManager::EndActiveHowlBuff() {
+    howlBuffIsActive = false;
+}
+// least behaviour: as for the howl buff.
+void SimManager::EndActiveGrowlBuff() {
+    growlBuffIsActive = false;
+}
