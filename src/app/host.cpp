@@ -273,6 +273,18 @@ std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostrea
 
 } // namespace
 
+int FinishSave(HeadlessHost& host, const std::string& savePath, std::ostream& err, int code) {
+    try {
+        host.Finish();
+    } catch (const platform::StoreError& e) {
+        err << "wildmane: the save could not be finished: " << e.what()
+            << "; what was saved in play is kept in '" << savePath
+            << "-wal' beside it: keep the two files together\n";
+        return 1;
+    }
+    return code;
+}
+
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     try {
@@ -323,15 +335,7 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
             if (script.empty() || options.seconds)
                 host.PrintSummary(out);
         }
-        try {
-            host.Finish();
-        } catch (const platform::StoreError& e) {
-            err << "wildmane: the save could not be finished: " << e.what()
-                << "; what was saved in play is kept in '" << savePath
-                << "-wal' beside it: keep the two files together\n";
-            return 1;
-        }
-        return code;
+        return FinishSave(host, savePath, err, code);
     } catch (const platform::StoreError& e) {
         err << "wildmane: " << e.what() << '\n';
         return 1;

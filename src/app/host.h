@@ -68,6 +68,9 @@ struct RunOptions {
 // command failed in play, 2 a bad option or scenario file (nothing was played). Never throws.
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err);
 
+// Finishes the save after play; a failure names the save and its log and turns `code` into 1.
+int FinishSave(HeadlessHost& host, const std::string& savePath, std::ostream& err, int code);
+
 // Where saves live when --save is not given.
 std::string DefaultSavePath();
 

@@ -236,15 +236,7 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             err << "wildmane: " << error << '\n';
             code = 1;
         }
-        try {
-            host.game().Finish();
-        } catch (const platform::StoreError& e) {
-            err << "wildmane: the save could not be finished: " << e.what()
-                << "; what was saved in play is kept in '" << savePath
-                << "-wal' beside it: keep the two files together\n";
-            return 1;
-        }
-        return code;
+        return FinishSave(host.game(), savePath, err, code);
     } catch (const platform::StoreError& e) {
         err << "wildmane: " << e.what() << '\n';
         return 1;
