@@ -35,6 +35,22 @@ std::vector<std::string> ReadNameList(const scene::DataReader& p, const std::str
     return list;
 }
 
+// The bonding calls, in a data file of their own: {"bondActions": [{"actionName", "actionSpriteName"}, ...]}.
+// Entry 0 is answered by the roar and entry 1 by the growl, so there must be exactly two.
+std::vector<SimManager::BondActions> ReadBondActions(const scene::DataReader& p, const std::string& key) {
+    namespace fs = std::filesystem;
+    fs::path assetsRoot = fs::path(p.file()).parent_path().parent_path();
+    std::string path = (assetsRoot / p.String(key)).string();
+    nlohmann::json doc = scene::LoadJsonFile(path);
+    scene::DataReader data(doc, path);
+    std::vector<SimManager::BondActions> actions;
+    for (const scene::DataReader& a : data.Elements("bondActions"))
+        actions.push_back({a.String("actionName"), a.String("actionSpriteName")});
+    if (actions.size() != 2)
+        data.FailAt("bondActions", "expected two calls, the roar's and the growl's");
+    return actions;
+}
+
 template <size_t N>
 void ReadStrings(const scene::DataReader& p, const std::string& key, std::array<std::string, N>& out) {
     std::vector<std::string> values = p.Strings(key);
@@ -57,6 +73,9 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
         m->newMask = ctx.layers().Mask(p, "newMask");
     m->uiClickSound = ReadClip(p, "uiClickSound");
     m->levelUPSound = ReadClip(p, "levelUPSound");
+    m->releaseDogSound = ReadClip(p, "releaseDogSound");
+    if (p.Has("possibleBondActions"))
+        m->possibleBondActions = ReadBondActions(p, "possibleBondActions");
     ctx.Wire(p, "denCenterTransforms", m->denCenterTransforms);
     ctx.Wire(p, "worldMissionSpots", m->worldMissionSpots);
     ctx.Wire(p, "playerSpawnPoint", m->playerSpawnPoint);

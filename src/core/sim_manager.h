@@ -578,10 +578,48 @@ public:
     bool canDoMateAction = true;
     bool canPackHowl = true;
     bool canPackSleep = true;
-    std::array<platform::ObjectRef, kHerdSlots> mateFilledPanels{};
+    // Each slot's entry of the herd panel: exactly one of its locked, empty and filled looks is shown.
+    std::array<platform::ObjectRef, kHerdSlots> mateLockedPanels{}, mateEmptyPanels{}, mateFilledPanels{};
+    std::array<platform::ObjectRef, kHerdSlots> mateActionsPanels{}, mateReleasePanels{}, mateBreedButtons{};
+    std::array<platform::Ref<platform::Slider>, kHerdSlots> mateEntryHealthSliders{};
+    std::array<platform::Ref<platform::Sprite>, kHerdSlots> mate_pictureSprites{};
+    std::array<platform::Ref<platform::Label>, kHerdSlots> mate_levelLabel{};
+    platform::ObjectRef matePanel;
+    std::array<platform::ObjectRef, kHerdSlots> mateHoverPanels{};
+    std::array<platform::Ref<platform::FollowWidget>, kHerdSlots> mateHoverScripts{};
+    std::array<platform::Ref<platform::Slider>, kHerdSlots> mateHoverHealthSliders{};
+    std::array<platform::Ref<platform::Label>, kHerdSlots> mateHoverLevelLabels{};
+    std::array<platform::Ref<platform::Sprite>, kHerdSlots> mateSymbolOutline{};
+    platform::Ref<SkillButton> familySleepCooldownSprite;
+    // The HUD's top-level widgets the herd sleep hid; exactly these come back when it wakes.
+    std::vector<platform::ObjectRef> allGUIObjects;
+    platform::AudioClip releaseDogSound;
 
     void SetupRoster();
     void RefreshMateInfo();
+    // Unlocked by the highest level in the save (a free slot counts as level 1).
+    bool MateSlotUnlocked(int mateIndex);
+    bool AnyMateSlotOccupied() const;
+    // The lowest free unlocked herd slot; -1 when there is none.
+    int FreeUnlockedMateSlot();
+    void ToggleMatePanel();
+    void ToggleMateActionsPanel(int mateIndex);
+    void HideMateActionPanels(int mateIndex);
+    void SetDogFollow(int dogIndex);
+    void SetDogHome(int dogIndex);
+    void PromptRelease(int mateIndex);
+    void CancelRelease(int mateIndex);
+    void ReleaseDog(int mateIndex);
+    void CleanMate(int cleanIndex);
+    void PawMate(int cleanIndex);
+    void SnuggleMate(int cleanIndex);
+    void WrestleMate(int mateIndex);
+    void AllowMateAction();
+    void CanPackHowlAgain();
+    void PackSleep();
+    void SpeedUpTime();
+    void PackWakeUp();
+    void CanPackSleepAgain();
     void HideAllMateActions();
     void DisplayMateActions(platform::GameObject* mateObject);
     void HideMateActions(platform::GameObject* mateObject);
@@ -589,8 +627,6 @@ public:
     void PackAttack(platform::GameObject* newTarget, bool forceTargetChange);
     void StopPackAttack();
     void MakeFamilyEat(platform::GameObject* eatTarget);
-    void SetDogFollow(int dogIndex);
-    void HideMateActionPanels(int mateIndex);
 
     // ---- bonding and breeding: herd/sim_bonding.cpp ----
     struct BondActions {
@@ -603,13 +639,25 @@ public:
     bool isBonding = false;
     std::vector<BondActions> possibleBondActions;
     platform::ObjectRef curBondTarget;
+    platform::ObjectRef bondPanel, bondButton;
+    platform::Ref<platform::FollowWidget> bondPanelFollowScript;
+    platform::Ref<platform::Label> bondPanelLabel;
+    platform::Ref<platform::Sprite> bondPanelActionSprite;
+    std::array<platform::Ref<platform::Sprite>, 3> bondPanelCompletionSprites{};
 
     void SetupBonding();
     void FoundMate(platform::GameObject* foundMate);
     void LeftMate();
     void ShowBondPanel();
     void HideBondPanel();
+    void ShowRandomBondAction();
     void CheckBondAction(int checkIndex);
+    void MakeBond();
+    void SpawnKitten(int kitIndex);
+    // Starting points of a member recruited at a level.
+    static int BondStatPoints(int level);
+    static int BondBuffPoints(int level);
+    static int BondSkillPoints(int level);
 
     // ---- treats: herd/sim_treats.cpp ----
     std::vector<std::string> treatPrefabs;
