@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Plays one hour of the default world headless on a fixed seed (default 7; WILDMANE_SEED to change it) and
-# prints every weather change it went through, then which kinds of weather the hour saw. Builds the
-# optimised game first, like play.sh; the save is a fresh temporary file.
+# Plays one hour of the default world headless on a fixed seed and prints every weather change it went
+# through, then which kinds of weather the hour saw; fails when a kind of the draw never came (plain rain and
+# thunderstorms are one kind, the draw's rain band). The default seed, 2, brings every kind and storms with
+# lightning, a tornado and a flood; WILDMANE_SEED picks another. Builds the optimised game first, like
+# play.sh; the save is a fresh temporary file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,7 +22,7 @@ for minute in $(seq 1 60); do
 done >"$work/hour.txt"
 # High quality, so fog can be drawn too.
 ./build/release/wildmane store set "$work/save.db" 0GameQuality int 1 >/dev/null
-./build/release/wildmane run --save "$work/save.db" --seed "${WILDMANE_SEED:-7}" --script "$work/hour.txt" \
+./build/release/wildmane run --save "$work/save.db" --seed "${WILDMANE_SEED:-2}" --script "$work/hour.txt" \
     --seconds 0 >"$work/out.txt"
 seen=0
 minute=0
@@ -38,3 +40,13 @@ while IFS= read -r line; do
 done <"$work/out.txt"
 echo "$seen changes; kinds seen:"
 sort <<<"$kinds" | uniq -c | sed '/^ *[0-9]* $/d'
+missing=""
+for kind in normal "snow storm" fog thunderstorm "effects off"; do
+    if ! grep -qx "$kind" <<<"$kinds" && ! { [ "$kind" = thunderstorm ] && grep -qx rain <<<"$kinds"; }; then
+        missing+=" '$kind'"
+    fi
+done
+if [ -n "$missing" ]; then
+    echo "the hour never saw:$missing" >&2
+    exit 1
+fi
