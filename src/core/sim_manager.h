@@ -388,6 +388,8 @@ public:
     void CheckAnimalKilledAchievement(int amountKilled);
 
     // ---- howl and growl buffs: progression/sim_buffs.cpp ----
+    static constexpr int kBuffCount = 5;       // buffs of each kind
+    static constexpr int kMaxBuffUpgrade = 10; // effect and duration upgrades each
     int buffEffectIncreaseAmount = 0;
     int buffDurationTime = 15;
     int buffDurationIncreaseAmount = 0;
@@ -395,15 +397,52 @@ public:
     int selectedGrowlBuffIndex = 0;
     bool howlBuffSelected = false, growlBuffSelected = false;
     bool howlBuffIsActive = false, growlBuffIsActive = false;
+    // The buff each kind was activated with (-1 when none runs): the selection may change while it runs,
+    // and its end must undo what was applied.
+    int activeHowlBuffIndex = -1, activeGrowlBuffIndex = -1;
+    platform::ObjectRef growlBuffPanel, howlBuffPanel;
+    platform::Ref<platform::Sprite> growlSelectedSprite, howlSelectedSprite;
+    std::vector<platform::Ref<platform::Sprite>> buff_effectIncreaseSprites, buff_durationIncreaseSprites;
+    platform::Ref<platform::Label> buff_effectAmountLabel, buff_durationAmountLabel;
+    std::array<platform::ObjectRef, kBuffCount> growlBuffLockPanels{}, howlBuffLockPanels{};
+    std::array<platform::Ref<platform::Label>, kBuffCount> growlBuff_DescriptionLabels{},
+        howlBuff_DescriptionLabels{};
+    std::array<platform::Ref<platform::Sprite>, kBuffCount> buff_GrowlCurSelectionSprites{},
+        buff_HowlCurSelectionSprites{};
+    platform::ObjectRef activeGrowlBuffPanel, activeHowlBuffPanel;
+    std::vector<platform::Ref<platform::Sprite>> activeGrowlBuffSprites, activeHowlBuffSprites;
+    platform::Ref<SkillButton> activeGrowlBuffCooldownIcon, activeHowlBuffCooldownIcon;
+    std::array<platform::ObjectRef, kBuffCount> growlBuffAuruas{}, howlBuffAuruas{};
+    platform::ObjectRef curGrowlAurua, curHowlAurua;
+    platform::Ref<platform::LayoutGrid> buffGrid;
 
     void SetupBuffs();
+    void ShowBuffPanel();
+    void ShowGrowlBuffs();
+    void ShowHowlBuffs();
+    // Spend a buff point on one upgrade; nothing without points or at the top.
+    void IncreaseBuffEffect();
+    void IncreaseBuffDuration();
+    void SubtractBuffPoint();
+    void UpdateEffectUpgrades();
+    void UpdateDurationUpgrades();
     void RestoreBuffPoints();
     void UnlockHowlsAndGrowls();
+    // Opens the buff of that index; indexes outside 0..4 are ignored.
+    void UnlockHowls(int unlockCount);
+    void UnlockGrowls(int unlockCount);
+    // "SelectHowlBuff1".."SelectHowlBuff5" give 0..4; the selected one again clears the selection.
+    void SetHowlBuff(int howlIndex);
+    void SetGrowlBuff(int growlIndex);
     void ActivateHowlBuff();
     void ActivateGrowlBuff();
     void ActivateAbility1(platform::GameObject* alertEnemy);
     void EndActiveHowlBuff();
     void EndActiveGrowlBuff();
+    void StartHowlCooldown();
+    void StartGrowlCooldown();
+    // Seconds an activated buff runs: buffDurationTime + buffDurationIncreaseAmount.
+    float BuffDuration() const;
 
     // ---- naming and the on-screen keyboard: ui/sim_naming.cpp ----
     std::array<std::string, kPackSlots> animalNames{};

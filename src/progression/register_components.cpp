@@ -1,4 +1,5 @@
 #include <array>
+#include <cstddef>
 
 #include "core/sim_manager.h"
 #include "platform/hud/widget.h"
@@ -93,8 +94,30 @@ void RegisterCollectibles(scene::ComponentRegistry& registry) {
 
 } // namespace
 
+// Scene data for the game manager's buff auras, five of each kind in buff order, hung on the horse.
+void RegisterBuffAuras(scene::ComponentRegistry& registry) {
+    registry.Register("BuffAuras",
+                      [](platform::GameObject&, const scene::DataReader& p, scene::BuildContext& ctx) {
+                          for (const char* key : {"howlBuffAuruas", "growlBuffAuruas"})
+                              if (p.Elements(key).size() != SimManager::kBuffCount)
+                                  p.FailAt(key, "expected five auras, one per buff");
+                          ctx.Wire(p, [&ctx](const scene::DataReader& d) {
+                              std::array<platform::ObjectRef, SimManager::kBuffCount> howls{}, growls{};
+                              for (size_t i = 0; i < howls.size(); ++i) {
+                                  howls[i] = &ctx.Require(d.At("howlBuffAuruas").At(i));
+                                  growls[i] = &ctx.Require(d.At("growlBuffAuruas").At(i));
+                              }
+                              if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true)) {
+                                  sm->howlBuffAuruas = howls;
+                                  sm->growlBuffAuruas = growls;
+                              }
+                          });
+                      });
+}
+
 void RegisterProgressionComponents(scene::ComponentRegistry& registry) {
     RegisterCollectibles(registry);
+    RegisterBuffAuras(registry);
     // Scene data for SimManager.possiblePackRanks, kept beside the rank display. It is handed over once the
     // whole scene is built, before any creation hook runs; a scene without a SimManager ignores it.
     registry.Register("PackRanks",
