@@ -1,12 +1,14 @@
 // A rendered frame of the default world at 1280x720 with about 30 animals in view, on whatever OpenGL the
 // display offers (Mesa's software renderer under Xvfb: `xvfb-run -a build/release/window_frame_bench`).
 // The game frame is measured inside the window host and, in the same run, alone in the headless host on
-// the same busy world, so the two can be compared.
+// the same busy world, so the two can be compared. The argument sets the sun's shadows: 0 off, 1 the
+// lowest quality level, 2 the highest.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "app/window_host.h"
 #include "core/sim_manager.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_state.h"
 #include "platform/store/key_value_store.h"
 #include "wildlife/enemy_behavior_controller.h"
 #include "wildlife/enemy_idle_behavior.h"
@@ -111,13 +115,33 @@ WindowWorld& Window() {
     return w;
 }
 
+// CPU time of every thread of the process (the software renderer rasterizes on its own threads), which a
+// busy machine does not inflate the way it does wall time.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The sun's shadows for a run: 0 off, 1 the lowest quality level (blobs), 2 the highest (shadow map).
+void SetShadows(app::HeadlessHost& host, int64_t mode) {
+    platform::Scene& scene = host.scene();
+    for (auto* l : scene.FindComponents<platform::Light>())
+        if (l->type == platform::LightType::Directional)
+            l->shadows = mode == 0 ? platform::LightShadows::None : platform::LightShadows::Soft;
+    platform::QualitySettings& q = platform::RenderState::Of(scene).quality;
+    q.SetLevel(mode == 1 ? 0 : q.count() - 1);
+}
+
 void BM_WindowFrame(benchmark::State& state) {
     WindowWorld& w = Window();
     if (!w.host) {
         state.SkipWithError(("no window: " + w.error).c_str());
         return;
     }
-    double game = 0, render = 0, present = 0;
+    SetShadows(w.host->game(), state.range(0));
+    w.host->RunFrames(2);
+    double game = 0, render = 0, present = 0, work = 0;
     int64_t n = 0;
     for (auto _ : state) {
         if (n % 120 == 0) {
@@ -125,7 +149,9 @@ void BM_WindowFrame(benchmark::State& state) {
             PlaceInView(w.host->game()); // they wander off; bring them back
             state.ResumeTiming();
         }
+        double cpu0 = ProcessCpuMs();
         w.host->RunFrames(1);
+        work += ProcessCpuMs() - cpu0;
         game += w.host->lastGameMs();
         render += w.host->lastRenderMs();
         present += w.host->lastPresentMs();
@@ -134,7 +160,11 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["game_ms"] = game / static_cast<double>(n);
     state.counters["render_ms"] = render / static_cast<double>(n);
     state.counters["present_ms"] = present / static_cast<double>(n);
+    state.counters["frame_ms"] = (render + present) / static_cast<double>(n);
+    state.counters["all_threads_cpu_ms"] = work / static_cast<double>(n);
     state.counters["bodies_drawn"] = w.host->renderer().stats().bodies;
+    state.counters["draw_calls"] = w.host->renderer().stats().drawCalls;
+    state.counters["shadow_map"] = w.host->renderer().stats().shadowMapSize;
     state.counters["animals_placed"] = w.inView;
 }
 
@@ -161,7 +191,7 @@ void BM_HeadlessFrameSameWorld(benchmark::State& state) {
     state.counters["game_ms"] = game / static_cast<double>(n);
 }
 
-BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_HeadlessFrameSameWorld)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace

@@ -89,7 +89,8 @@ constexpr std::pair<const char*, SpriteShape> kSpriteShapes[] = {{"rect", Sprite
 constexpr std::pair<const char*, ParticleMotion> kMotions[] = {{"fall", ParticleMotion::Fall},
                                                                {"burst", ParticleMotion::Burst},
                                                                {"rise", ParticleMotion::Rise},
-                                                               {"drift", ParticleMotion::Drift}};
+                                                               {"drift", ParticleMotion::Drift},
+                                                               {"swirl", ParticleMotion::Swirl}};
 
 BodyProportions ReadBody(const Reader& r) {
     BodyProportions b;
@@ -229,6 +230,7 @@ Look Look::FromJson(const json& j, const std::string& where) {
             pl.speed = s.Float("speed", pl.speed);
             pl.size = s.Float("size", pl.size);
             pl.aroundCamera = s.Bool("aroundCamera", false);
+            pl.height = s.Float("height", pl.height);
             return pl;
         };
         if (root.Has("particles")) {
@@ -269,6 +271,62 @@ Look Look::FromJson(const json& j, const std::string& where) {
             sl.moon = s.ColorAt("moon", sl.moon);
             sl.ambientDay = s.Float("ambientDay", sl.ambientDay);
             sl.ambientNight = s.Float("ambientNight", sl.ambientNight);
+        }
+        if (root.Has("weather")) {
+            Reader w = root.At("weather");
+            WeatherLook& wl = look.weather;
+            if (w.Has("clouds")) {
+                Reader c = w.At("clouds");
+                if (!c.j.is_array() || c.j.size() != kCloudCoverCount)
+                    c.Fail("expected one number in [0, 1] for each cloud cover, none to overcast");
+                for (int i = 0; i < kCloudCoverCount; ++i) {
+                    const json& v = c.j[static_cast<size_t>(i)];
+                    if (!v.is_number() || v.get<float>() < 0 || v.get<float>() > 1)
+                        c.Fail("expected one number in [0, 1] for each cloud cover, none to overcast");
+                    wl.clouds[i] = v.get<float>();
+                }
+            }
+            wl.overcast = w.ColorAt("overcast", wl.overcast);
+            wl.stormDim = w.Float("stormDim", wl.stormDim);
+            wl.rainFog = w.ColorAt("rainFog", wl.rainFog);
+            wl.rainFogEnd = w.Float("rainFogEnd", wl.rainFogEnd);
+            wl.fog = w.ColorAt("fog", wl.fog);
+            wl.fogEnd = w.Float("fogEnd", wl.fogEnd);
+            wl.snow = w.ColorAt("snow", wl.snow);
+            wl.snowEnd = w.Float("snowEnd", wl.snowEnd);
+            wl.flashSeconds = w.Float("flashSeconds", wl.flashSeconds);
+            wl.flashStrength = w.Float("flashStrength", wl.flashStrength);
+            if (!(wl.stormDim >= 0 && wl.stormDim <= 1) || !(wl.rainFogEnd > 0) || !(wl.fogEnd > 0) ||
+                !(wl.snowEnd > 0) || !(wl.flashSeconds > 0))
+                w.Fail("the storm's dimming must be in [0, 1] and the distances and the flash positive");
+        }
+        if (root.Has("shadows")) {
+            Reader sh = root.At("shadows");
+            ShadowLook& s = look.shadows;
+            s.reach = sh.Float("reach", s.reach);
+            if (!(s.reach > 0))
+                sh.At("reach").Fail("expected a positive distance");
+            if (sh.Has("levels")) {
+                Reader ls = sh.At("levels");
+                if (!ls.j.is_array() || ls.j.empty())
+                    ls.Fail("expected a list of levels");
+                s.levels.clear();
+                for (size_t i = 0; i < ls.j.size(); ++i) {
+                    Reader l{ls.j[i], ls.where + "/" + std::to_string(i)};
+                    ShadowLevel level;
+                    level.from = l.Float("from", 0.0f);
+                    level.mapSize = static_cast<int>(l.Float("mapSize", 0.0f));
+                    level.soft = l.Bool("soft", false);
+                    bool power = level.mapSize == 0 || (level.mapSize >= 64 && level.mapSize <= 4096 &&
+                                                        (level.mapSize & (level.mapSize - 1)) == 0);
+                    if (!power)
+                        l.At("mapSize").Fail("expected 0 or a power of two from 64 to 4096");
+                    if (!(level.from >= 0 && level.from <= 1) || (i == 0 && level.from != 0) ||
+                        (i > 0 && !(level.from > s.levels.back().from)))
+                        l.At("from").Fail("levels start at 0 and rise to at most 1");
+                    s.levels.push_back(level);
+                }
+            }
         }
     } catch (const json::exception& e) {
         root.Fail(e.what());
@@ -437,6 +495,60 @@ Daylight DaylightFor(const SkyLook& sky, float hour, float daylight) {
     d.sunColor = Color(sun.r * strength, sun.g * strength, sun.b * strength, 1.0f);
     d.ambient = sky.ambientNight + (sky.ambientDay - sky.ambientNight) * daylight;
     return d;
+}
+
+const ShadowLevel& ShadowLook::ForQuality(int level, int count) const {
+    float place = count > 1 && level >= 0
+                      ? static_cast<float>(std::min(level, count - 1)) / static_cast<float>(count - 1)
+                      : 1.0f;
+    const ShadowLevel* best = &levels.front();
+    for (const ShadowLevel& l : levels)
+        if (l.from <= place + 1e-4f)
+            best = &l;
+    return *best;
+}
+
+WeatherSky WeatherSkyFor(const WeatherLook& look, const Daylight& clear, Atmosphere atmosphere,
+                         CloudCover clouds) {
+    WeatherSky out;
+    out.daylight = clear;
+    int ci = std::clamp(static_cast<int>(clouds), 0, kCloudCoverCount - 1);
+    float cover = look.clouds[ci];
+    if (atmosphere == Atmosphere::Storm)
+        cover = std::min(1.0f, cover + look.stormDim);
+    auto lum = [](const Color& c) { return (c.r + c.g + c.b) / 3.0f; };
+    // Grey of the clear sky's own brightness, so a storm at night stays night.
+    float bright = lum(clear.skyColor) / std::max(lum(look.overcast), 1e-3f);
+    Color grey = look.overcast;
+    float k = bright * (1.0f - 0.45f * cover);
+    grey = Color(grey.r * k, grey.g * k, grey.b * k, 1.0f);
+    out.daylight.skyColor = Mix(clear.skyColor, grey, cover);
+    out.daylight.skyColor.a = 1.0f;
+    float sun = 1.0f - 0.8f * cover;
+    out.daylight.sunColor =
+        Color(clear.sunColor.r * sun, clear.sunColor.g * sun, clear.sunColor.b * sun, 1.0f);
+    out.daylight.ambient = clear.ambient * (1.0f - 0.25f * cover);
+    auto dim = [&](const Color& c) {
+        float t = std::clamp(bright, 0.08f, 1.0f);
+        return Color(c.r * t, c.g * t, c.b * t, 1.0f);
+    };
+    switch (atmosphere) {
+    case Atmosphere::Storm:
+        out.fogColor = dim(look.rainFog);
+        out.fogEnd = look.rainFogEnd;
+        break;
+    case Atmosphere::Fog:
+        out.fogColor = dim(look.fog);
+        out.fogEnd = look.fogEnd;
+        break;
+    case Atmosphere::Dust:
+        out.fogColor = dim(look.snow);
+        out.fogEnd = look.snowEnd;
+        break;
+    case Atmosphere::Clear:
+        break;
+    }
+    return out;
 }
 
 Color TerrainColor(const TerrainLook& t, float height, float normalY) {

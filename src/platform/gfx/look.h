@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/sky/weather.h"
 
 namespace platform::gfx {
 
@@ -68,7 +69,7 @@ struct SpriteLook {
     bool radialFill = false; // fill amount sweeps like a clock (cooldowns) instead of left to right
 };
 
-enum class ParticleMotion { Fall, Burst, Rise, Drift };
+enum class ParticleMotion { Fall, Burst, Rise, Drift, Swirl };
 
 struct ParticleLook {
     ParticleMotion motion = ParticleMotion::Drift;
@@ -77,6 +78,7 @@ struct ParticleLook {
     float speed = 1.0f;        // metres a second
     float size = 0.15f;        // metres, times the particle's own size
     bool aroundCamera = false; // weather falls around the viewer, wherever the emitter sits
+    float height = 0.0f;       // metres above the emitter (or the viewer) the effect hangs
 };
 
 struct TerrainLook {
@@ -100,6 +102,37 @@ struct SkyLook {
     float ambientNight = 0.12f;
 };
 
+// How the sun's shadows are drawn at one place on the quality scale.
+struct ShadowLevel {
+    float from = 0.0f; // the lowest place (0 the lowest level, 1 the highest) it serves
+    int mapSize = 0;   // texels along a side of the shadow map; 0 keeps blob shadows under the animals
+    bool soft = false; // a small kernel instead of one tap, where the light asks for soft shadows
+};
+
+struct ShadowLook {
+    std::vector<ShadowLevel> levels{{0.0f, 0, false}};
+    float reach = 40.0f; // half the side of the square of ground the map covers, in metres
+
+    // The level for quality `level` of `count`; a platform without levels gets the highest.
+    const ShadowLevel& ForQuality(int level, int count) const;
+};
+
+// What the weather does to the sky: cloud cover greys and dims it, storms darken it further, fog and
+// snow close the view in, lightning flashes.
+struct WeatherLook {
+    float clouds[kCloudCoverCount] = {0.0f, 0.0f, 0.0f, 0.3f, 0.55f}; // none .. overcast
+    Color overcast{0.45f, 0.48f, 0.52f, 1.0f};
+    float stormDim = 0.35f;
+    Color rainFog{0.42f, 0.45f, 0.5f, 1.0f};
+    float rainFogEnd = 140.0f;
+    Color fog{0.72f, 0.74f, 0.76f, 1.0f};
+    float fogEnd = 45.0f;
+    Color snow{0.84f, 0.86f, 0.9f, 1.0f};
+    float snowEnd = 70.0f;
+    float flashSeconds = 0.25f;
+    float flashStrength = 0.9f;
+};
+
 class Look {
 public:
     Look();
@@ -120,6 +153,8 @@ public:
 
     TerrainLook terrain;
     SkyLook sky;
+    WeatherLook weather;
+    ShadowLook shadows;
 
     // The parts of a body, or the listed subset (torso, neck, head, ears, legs, tail, mane).
     static std::vector<MeshPart> BuildBody(const BodyProportions& body,
@@ -144,6 +179,14 @@ struct Daylight {
     float ambient = 0.3f;
 };
 Daylight DaylightFor(const SkyLook& sky, float hour, float daylight);
+
+struct WeatherSky {
+    Daylight daylight;
+    Color fogColor;
+    float fogEnd = 0.0f; // 0: the weather leaves the fog as the scene has it
+};
+WeatherSky WeatherSkyFor(const WeatherLook& look, const Daylight& clear, Atmosphere atmosphere,
+                         CloudCover clouds);
 
 // Colour of the ground at a height and upward normal.
 Color TerrainColor(const TerrainLook& look, float height, float normalY);

@@ -1,6 +1,7 @@
 #include "platform/gfx/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,6 +25,7 @@
 #include "platform/render/renderer.h"
 #include "platform/scene.h"
 #include "platform/sky/sky.h"
+#include "platform/sky/weather.h"
 
 namespace platform::gfx {
 
@@ -34,43 +36,108 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-const char* kWorldVs = R"(#version 330 core
+// Geometry given in world space (the terrain shifted with its object): terrain, particles, blob shadows.
+const char* kPlainVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec3 uCamera;
+uniform vec3 uShift;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDistance;
+out vec4 vLight;
+void main() {
+    vec3 p = aPos + uShift;
+    vNormal = aNormal;
+    vColor = aColor;
+    vDistance = distance(p, uCamera);
+    vLight = uLightViewProj * vec4(p, 1.0);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+// Unit solids placed by a per-instance matrix: every part of every body, rock, plant and wall.
+const char* kSolidVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 uniform vec3 uCamera;
 out vec3 vNormal;
 out vec4 vColor;
 out float vDistance;
+out vec4 vLight;
 void main() {
-    vNormal = aNormal;
+    vec4 world = aModel * vec4(aPos, 1.0);
+    vNormal = aNormalMatrix * aNormal;
     vColor = aColor;
-    vDistance = distance(aPos, uCamera);
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vDistance = distance(world.xyz, uCamera);
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
 }
 )";
 
-// A zero normal marks unlit geometry (particles, shadows).
+// A zero normal marks unlit geometry (particles, shadows). uShadowTaps: 0 no shadow map, 1 one
+// filtered tap, 4 a small soft kernel.
 const char* kWorldFs = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in float vDistance;
+in vec4 vLight;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform float uFlash;
+uniform int uShadowTaps;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
+float SunVisible(float facing) {
+    if (uShadowTaps == 0 || facing <= 0.0)
+        return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
+        return 1.0;
+    float bias = uShadowTexel * (1.5 + 2.0 * sqrt(1.0 - facing * facing) / max(facing, 0.2));
+    p.z -= bias;
+    if (uShadowTaps == 1)
+        return texture(uShadowMap, p);
+    float o = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
+                   texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+}
 void main() {
     vec3 c = vColor.rgb;
     if (dot(vNormal, vNormal) > 0.25) {
         vec3 n = normalize(vNormal);
-        float diffuse = max(dot(n, uSunDir), 0.0);
-        c = c * (vec3(uAmbient) + uSunColor * diffuse);
+        float facing = dot(n, uSunDir);
+        float diffuse = max(facing, 0.0) * SunVisible(facing);
+        c = c * (vec3(uAmbient + uFlash) + uSunColor * diffuse);
     }
     float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * (aModel * vec4(aPos, 1.0));
+}
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {
 }
 )";
 
@@ -104,6 +171,13 @@ struct WorldVertex {
     Color color;
 };
 
+// One solid part: where it goes, how its normals turn, and its colour.
+struct SolidInstance {
+    glm::mat4 model;
+    glm::mat3 normal;
+    Color color;
+};
+
 struct HudVertex {
     Vec2 pos;
     Vec2 uv;
@@ -121,10 +195,14 @@ Color Shade(Color c, float k) {
     return Color{c.r * k, c.g * k, c.b * k, c.a};
 }
 
-// Unit solids centred on the origin, as triangle lists with flat normals.
+// Unit solids centred on the origin, indexed, in the vertex layout of the world.
 struct UnitSolid {
-    std::vector<Vec3> pos;
-    std::vector<Vec3> normal;
+    std::vector<WorldVertex> vertices;
+    std::vector<uint16_t> indices;
+    void Add(const Vec3& p, const Vec3& n) {
+        vertices.push_back(WorldVertex{p, n, Color::White()});
+        indices.push_back(static_cast<uint16_t>(vertices.size() - 1));
+    }
 };
 
 UnitSolid MakeBox() {
@@ -136,39 +214,35 @@ UnitSolid MakeBox() {
         Vec3 c = f * 0.5f;
         Vec3 q[4] = {c - u * 0.5f - v * 0.5f, c + u * 0.5f - v * 0.5f, c + u * 0.5f + v * 0.5f,
                      c - u * 0.5f + v * 0.5f};
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            s.pos.push_back(q[i]);
-            s.normal.push_back(f);
-        }
+        auto base = static_cast<uint16_t>(s.vertices.size());
+        for (const Vec3& p : q)
+            s.vertices.push_back(WorldVertex{p, f, Color::White()});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            s.indices.push_back(static_cast<uint16_t>(base + i));
     }
     return s;
 }
 
 UnitSolid MakeBall() {
-    // An octahedron split once: low-poly on purpose.
+    // An octahedron split once: low-poly on purpose, with flat facets.
     std::vector<Vec3> tri = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {0, 1, 0},  {-1, 0, 0}, {0, 0, 1},
                              {-1, 0, 0}, {0, -1, 0}, {0, 0, 1},  {0, -1, 0}, {1, 0, 0},  {0, 0, 1},
                              {0, 1, 0},  {1, 0, 0},  {0, 0, -1}, {-1, 0, 0}, {0, 1, 0},  {0, 0, -1},
                              {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0},  {0, -1, 0}, {0, 0, -1}};
-    for (int round = 0; round < 1; ++round) {
-        std::vector<Vec3> next;
-        for (size_t i = 0; i < tri.size(); i += 3) {
-            Vec3 a = tri[i], b = tri[i + 1], c = tri[i + 2];
-            Vec3 ab = glm::normalize(a + b), bc = glm::normalize(b + c), ca = glm::normalize(c + a);
-            for (Vec3 v : {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca})
-                next.push_back(v);
-        }
-        tri = std::move(next);
+    std::vector<Vec3> next;
+    for (size_t i = 0; i < tri.size(); i += 3) {
+        Vec3 a = tri[i], b = tri[i + 1], c = tri[i + 2];
+        Vec3 ab = glm::normalize(a + b), bc = glm::normalize(b + c), ca = glm::normalize(c + a);
+        for (Vec3 v : {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca})
+            next.push_back(v);
     }
     UnitSolid s;
-    for (size_t i = 0; i < tri.size(); i += 3) {
-        Vec3 n = glm::normalize(glm::cross(tri[i + 1] - tri[i], tri[i + 2] - tri[i]));
-        if (glm::dot(n, tri[i]) < 0)
+    for (size_t i = 0; i < next.size(); i += 3) {
+        Vec3 n = glm::normalize(glm::cross(next[i + 1] - next[i], next[i + 2] - next[i]));
+        if (glm::dot(n, next[i]) < 0)
             n = -n;
-        for (size_t k = 0; k < 3; ++k) {
-            s.pos.push_back(tri[i + k] * 0.5f);
-            s.normal.push_back(n);
-        }
+        for (size_t k = 0; k < 3; ++k)
+            s.Add(next[i + k] * 0.5f, n);
     }
     return s;
 }
@@ -185,14 +259,10 @@ UnitSolid MakeCone() {
         Vec3 n = glm::normalize(glm::cross(p1 - p0, tip - p0));
         if (glm::dot(n, p0) < 0)
             n = -n;
-        for (Vec3 v : {p0, p1, tip}) {
-            s.pos.push_back(v);
-            s.normal.push_back(n);
-        }
-        for (Vec3 v : {p0, Vec3(0, -0.5f, 0), p1}) {
-            s.pos.push_back(v);
-            s.normal.push_back(Vec3(0, -1, 0));
-        }
+        for (Vec3 v : {p0, p1, tip})
+            s.Add(v, n);
+        for (Vec3 v : {p0, Vec3(0, -0.5f, 0), p1})
+            s.Add(v, Vec3(0, -1, 0));
     }
     return s;
 }
@@ -209,13 +279,87 @@ float Unit(uint32_t h) {
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 
+// The six planes of a view-projection matrix, for culling boxes.
+struct Frustum {
+    std::array<Vec4, 6> planes;
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    }
+    bool Sees(const Vec3& lo, const Vec3& hi) const {
+        for (const Vec4& p : planes) {
+            Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0)
+                return false;
+        }
+        return true;
+    }
+};
+
+// A heightfield cut into square chunks that are culled on their own; the vertices live on the GPU.
 struct TerrainMesh {
+    struct Chunk {
+        Vec3 lo, hi;
+        GLint baseVertex = 0;
+    };
     const TerrainHeights* source = nullptr;
     std::shared_ptr<const TerrainHeights> keep;
-    Vec3 position{0.0f};
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    Vec3 offset{0.0f};
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0; // per chunk; every chunk has the same grid
+    int chunkSamples = 0;
+    std::vector<Chunk> chunks;
 };
+
+// The scene's drawable components, found by one scan and kept as weak handles. The scan is repeated when
+// the scene changes (another scene, objects made or freed) and twice a second in any case, which catches
+// components that came while the object count stood still.
+struct SceneCache {
+    const Scene* scene = nullptr;
+    const HostRecord* host = nullptr;
+    int64_t loads = -1;
+    uint64_t lastFrame = 0;
+    uint64_t scannedFrame = 0;
+    size_t objects = 0;
+    std::vector<Ref<Renderer>> renderers;
+    std::vector<Ref<BoxCollider>> boxes;
+    std::vector<Ref<TerrainCollider>> terrains;
+    std::vector<Ref<ParticleSystem>> particles;
+    std::vector<Ref<Light>> lights;
+    Ref<WeatherController> weather;
+    Ref<Lightning> lightning;
+
+    void Refresh(Scene& s) {
+        uint64_t frame = s.time().frameCount;
+        auto loadCount = static_cast<int64_t>(s.host().loadedSceneCount);
+        bool same = scene == &s && host == &s.host() && loads == loadCount && frame >= lastFrame;
+        lastFrame = frame;
+        if (same && objects == s.objectCount() && frame - scannedFrame < 30)
+            return;
+        scene = &s;
+        host = &s.host();
+        loads = loadCount;
+        scannedFrame = frame;
+        objects = s.objectCount();
+        auto collect = [&s](auto& out) {
+            using T = std::remove_pointer_t<decltype(out.front().Get())>;
+            out.clear();
+            for (T* c : s.FindComponents<T>(true))
+                out.emplace_back(c);
+        };
+        collect(renderers);
+        collect(boxes);
+        collect(terrains);
+        collect(particles);
+        collect(lights);
+        weather = s.FindComponent<WeatherController>(true);
+        lightning = s.FindComponent<Lightning>(true);
+    }
+};
+
+bool Live(const Component* c) {
+    return c && c->isActiveAndEnabled();
+}
 
 class GlSceneRenderer final : public SceneRenderer {
 public:
@@ -234,16 +378,31 @@ private:
         float speed = 0.0f;
         uint64_t seen = 0;
     };
+    // What the sun does this frame.
+    struct ShadowPlan {
+        bool blobs = false;
+        int mapSize = 0; // 0: no shadow map
+        int taps = 0;
+        glm::mat4 lightViewProj{1.0f};
+    };
 
     void DrawWorld(Scene& scene);
-    void AddSolid(std::vector<WorldVertex>& out, PartShape shape, const glm::mat4& m, const Color& c);
-    void AddRenderer(Renderer& r, const Camera& cam, float dt);
-    void AddSolidBoxes(Scene& scene, const Vec3& camPos, float farDist);
+    void AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m, const Color& c);
+    void AddRenderer(Renderer& r, float dt);
+    void AddSolidBoxes(const Vec3& camPos, float farDist);
     void AddParticles(Scene& scene, const Camera& cam, float farDist);
-    void AddShadow(Scene& scene, const Vec3& at, float radius);
+    void AddShadow(const Vec3& at, float radius);
     void AddBillboard(const Vec3& center, float size, const Color& c, const Vec3& right, const Vec3& up);
-    void DrawTerrain(Scene& scene);
+    TerrainMesh* TerrainFor(const TerrainCollider& t);
+    void DrawTerrain(const Frustum& view, const Vec3& camPos, float farDist);
+    void DrawSolids(const std::vector<SolidInstance>* lists, GLuint program);
     void FlushWorld(std::vector<WorldVertex>& batch);
+    ShadowPlan PlanShadows(Scene& scene, const Light* sun, const Daylight& d, const Vec3& camPos,
+                           const Vec3& camForward);
+    void DrawShadowMap(const ShadowPlan& plan);
+    void SetWorldUniforms(GLuint program, const glm::mat4& viewProj, const Vec3& camPos, const Daylight& d,
+                          const Color& fog, float fogStart, float fogEnd, float flash,
+                          const ShadowPlan& shadows);
 
     void DrawHud(Scene& scene, const std::vector<std::string>& overlay);
     void HudRect(const Rect& r, const Color& c);
@@ -254,31 +413,46 @@ private:
 
     Look look_;
     std::unique_ptr<Font> font_;
-    GLuint worldProgram_ = 0, hudProgram_ = 0;
+    GLuint plainProgram_ = 0, solidProgram_ = 0, depthProgram_ = 0, hudProgram_ = 0;
     GLuint worldVao_ = 0, worldVbo_ = 0, hudVao_ = 0, hudVbo_ = 0, atlasTex_ = 0;
-    GLint uViewProj_ = -1, uCamera_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1, uFogColor_ = -1,
-          uFog_ = -1, uAtlas_ = -1;
-    UnitSolid solids_[3];
-    std::vector<WorldVertex> opaque_, translucent_;
+    GLuint solidVao_[3] = {}, solidVbo_[3] = {}, solidIbo_[3] = {}, instanceVbo_ = 0;
+    GLsizei solidIndexCount_[3] = {};
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowTexSize_ = 0;
+    GLint uAtlas_ = -1;
+    std::vector<WorldVertex> translucent_, blobs_;
+    // Per shape: the opaque parts, the translucent ones, and the opaque ones that cast shadows.
+    std::vector<SolidInstance> opaque_[3], glass_[3], casters_[3];
     std::vector<HudVertex> hud_;
     std::vector<TerrainMesh> terrains_;
     std::unordered_map<uint64_t, Motion> motion_;
+    SceneCache cache_;
+    const TerrainCollider* ground_ = nullptr; // the first live terrain this frame
+    std::array<int, 4> viewport_{};
     uint64_t frame_ = 0;
-    bool shadows_ = true;
     RenderStats stats_;
 };
 
 GlSceneRenderer::~GlSceneRenderer() {
     for (TerrainMesh& t : terrains_) {
         glDeleteBuffers(1, &t.vbo);
+        glDeleteBuffers(1, &t.ibo);
         glDeleteVertexArrays(1, &t.vao);
     }
+    glDeleteBuffers(3, solidVbo_);
+    glDeleteBuffers(3, solidIbo_);
+    glDeleteVertexArrays(3, solidVao_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
     glDeleteBuffers(1, &worldVbo_);
     glDeleteVertexArrays(1, &worldVao_);
     glDeleteBuffers(1, &hudVbo_);
     glDeleteVertexArrays(1, &hudVao_);
     glDeleteTextures(1, &atlasTex_);
-    glDeleteProgram(worldProgram_);
+    glDeleteProgram(plainProgram_);
+    glDeleteProgram(solidProgram_);
+    glDeleteProgram(depthProgram_);
     glDeleteProgram(hudProgram_);
 }
 
@@ -293,20 +467,39 @@ void SetWorldAttributes() {
                           reinterpret_cast<void*>(offsetof(WorldVertex, color)));
 }
 
+// Binds the instance buffer's matrix, normal matrix and colour to the solid program's inputs.
+void SetInstanceAttributes() {
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(SolidInstance),
+                              reinterpret_cast<void*>(offsetof(SolidInstance, model) + sizeof(Vec4) * c));
+        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(7 + c));
+        glVertexAttribPointer(static_cast<GLuint>(7 + c), 3, GL_FLOAT, GL_FALSE, sizeof(SolidInstance),
+                              reinterpret_cast<void*>(offsetof(SolidInstance, normal) + sizeof(Vec3) * c));
+        glVertexAttribDivisor(static_cast<GLuint>(7 + c), 1);
+    }
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SolidInstance),
+                          reinterpret_cast<void*>(offsetof(SolidInstance, color)));
+    glVertexAttribDivisor(2, 1);
+}
+
 bool GlSceneRenderer::Init(std::string& error) {
-    worldProgram_ = BuildProgram(kWorldVs, kWorldFs, error);
-    if (!worldProgram_)
+    plainProgram_ = BuildProgram(kPlainVs, kWorldFs, error);
+    if (!plainProgram_)
+        return false;
+    solidProgram_ = BuildProgram(kSolidVs, kWorldFs, error);
+    if (!solidProgram_)
+        return false;
+    depthProgram_ = BuildProgram(kDepthVs, kDepthFs, error);
+    if (!depthProgram_)
         return false;
     hudProgram_ = BuildProgram(kHudVs, kHudFs, error);
     if (!hudProgram_)
         return false;
-    uViewProj_ = glGetUniformLocation(worldProgram_, "uViewProj");
-    uCamera_ = glGetUniformLocation(worldProgram_, "uCamera");
-    uSunDir_ = glGetUniformLocation(worldProgram_, "uSunDir");
-    uSunColor_ = glGetUniformLocation(worldProgram_, "uSunColor");
-    uAmbient_ = glGetUniformLocation(worldProgram_, "uAmbient");
-    uFogColor_ = glGetUniformLocation(worldProgram_, "uFogColor");
-    uFog_ = glGetUniformLocation(worldProgram_, "uFog");
     uAtlas_ = glGetUniformLocation(hudProgram_, "uAtlas");
 
     glGenVertexArrays(1, &worldVao_);
@@ -314,6 +507,31 @@ bool GlSceneRenderer::Init(std::string& error) {
     glBindVertexArray(worldVao_);
     glBindBuffer(GL_ARRAY_BUFFER, worldVbo_);
     SetWorldAttributes();
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(3, solidVao_);
+    glGenBuffers(3, solidVbo_);
+    glGenBuffers(3, solidIbo_);
+    const UnitSolid solids[3] = {MakeBox(), MakeBall(), MakeCone()};
+    for (int i = 0; i < 3; ++i) {
+        glBindVertexArray(solidVao_[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, solidVbo_[i]);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(solids[i].vertices.size() * sizeof(WorldVertex)),
+                     solids[i].vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, solidIbo_[i]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(solids[i].indices.size() * sizeof(uint16_t)),
+                     solids[i].indices.data(), GL_STATIC_DRAW);
+        solidIndexCount_[i] = static_cast<GLsizei>(solids[i].indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        SetInstanceAttributes();
+    }
 
     glGenVertexArrays(1, &hudVao_);
     glGenBuffers(1, &hudVbo_);
@@ -339,9 +557,9 @@ bool GlSceneRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    solids_[0] = MakeBox();
-    solids_[1] = MakeBall();
-    solids_[2] = MakeCone();
+    glGenFramebuffers(1, &shadowFbo_);
+    glGenTextures(1, &shadowTex_);
+
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "OpenGL reported error " + std::to_string(err) + " while setting up the renderer";
@@ -361,11 +579,14 @@ void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
     // GL's viewport origin is the bottom-left corner.
     int vx = mapping.viewportX(), vw = mapping.viewportWidth(), vh = mapping.viewportHeight();
     int vy = mapping.windowHeight - mapping.viewportY() - vh;
+
+    viewport_ = {vx, vy, vw, vh};
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
 
     auto t0 = Clock::now();
+    cache_.Refresh(scene);
     DrawWorld(scene);
     stats_.worldMs = MsSince(t0);
     auto t1 = Clock::now();
@@ -376,16 +597,13 @@ void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
 
 // ---- world ----
 
-void GlSceneRenderer::AddSolid(std::vector<WorldVertex>& out, PartShape shape, const glm::mat4& m,
+void GlSceneRenderer::AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m,
                                const Color& c) {
-    const UnitSolid& s = solids_[static_cast<int>(shape)];
-    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
-    for (size_t i = 0; i < s.pos.size(); ++i) {
-        Vec4 p = m * Vec4(s.pos[i], 1.0f);
-        Vec3 n = nm * s.normal[i];
-        float len = glm::length(n);
-        out.push_back(WorldVertex{Vec3(p), len > 1e-6f ? n / len : Vec3(0, 1, 0), c});
-    }
+    auto i = static_cast<size_t>(shape);
+    SolidInstance s{m, glm::transpose(glm::inverse(glm::mat3(m))), c};
+    (translucent ? glass_ : opaque_)[i].push_back(s);
+    if (caster && !translucent)
+        casters_[i].push_back(s);
     ++stats_.solids;
 }
 
@@ -395,7 +613,7 @@ glm::mat4 ObjectMatrix(const Transform& t) {
     return glm::scale(m, t.lossyScale());
 }
 
-void GlSceneRenderer::AddRenderer(Renderer& r, const Camera& cam, float dt) {
+void GlSceneRenderer::AddRenderer(Renderer& r, float dt) {
     const MeshLook* mesh = look_.Mesh(r.meshName);
     if (!mesh)
         mesh = &look_.UnknownMesh();
@@ -425,7 +643,6 @@ void GlSceneRenderer::AddRenderer(Renderer& r, const Camera& cam, float dt) {
         swing = std::sin(mo.phase) * std::min(35.0f, mo.speed * 12.0f);
     }
 
-    std::vector<WorldVertex>& out = mesh->translucent ? translucent_ : opaque_;
     for (const MeshPart& part : mesh->parts) {
         Color c = part.color;
         if (part.materialSlot >= 0 && part.materialSlot < r.materialCount())
@@ -448,16 +665,16 @@ void GlSceneRenderer::AddRenderer(Renderer& r, const Camera& cam, float dt) {
         m = glm::translate(m, part.center);
         m *= glm::mat4_cast(math::Euler(part.rotation));
         m = glm::scale(m, part.size);
-        AddSolid(out, part.shape, m, c);
+        AddSolid(mesh->translucent, mesh->castsShadow, part.shape, m, c);
     }
     ++stats_.bodies;
-    (void)cam;
 }
 
-void GlSceneRenderer::AddSolidBoxes(Scene& scene, const Vec3& camPos, float farDist) {
+void GlSceneRenderer::AddSolidBoxes(const Vec3& camPos, float farDist) {
     const MeshLook& box = look_.SolidBox();
-    for (BoxCollider* b : scene.FindComponents<BoxCollider>()) {
-        if (!b->enabled() || b->isTrigger())
+    for (const Ref<BoxCollider>& ref : cache_.boxes) {
+        BoxCollider* b = ref.Get();
+        if (!Live(b) || b->isTrigger())
             continue;
         GameObject& o = b->gameObject();
         if (o.GetComponent<Renderer>() || o.GetComponent<Rigidbody>())
@@ -469,7 +686,8 @@ void GlSceneRenderer::AddSolidBoxes(Scene& scene, const Vec3& camPos, float farD
             continue;
         glm::mat4 m = glm::scale(glm::translate(ObjectMatrix(o.transform()), b->center()), b->size());
         for (const MeshPart& part : box.parts)
-            AddSolid(opaque_, part.shape, glm::scale(glm::translate(m, part.center), part.size), part.color);
+            AddSolid(false, box.castsShadow, part.shape,
+                     glm::scale(glm::translate(m, part.center), part.size), part.color);
     }
 }
 
@@ -481,13 +699,8 @@ void GlSceneRenderer::AddBillboard(const Vec3& c, float size, const Color& color
         translucent_.push_back(WorldVertex{q[i], Vec3(0.0f), color});
 }
 
-void GlSceneRenderer::AddShadow(Scene& scene, const Vec3& at, float radius) {
-    float ground = at.y;
-    for (TerrainCollider* t : scene.FindComponents<TerrainCollider>())
-        if (t->enabled() && t->hasHeights()) {
-            ground = t->HeightAt(at.x, at.z);
-            break;
-        }
+void GlSceneRenderer::AddShadow(const Vec3& at, float radius) {
+    float ground = ground_ ? ground_->HeightAt(at.x, at.z) : at.y;
     if (at.y - ground > 3.0f)
         return;
     const int kSides = 12;
@@ -496,11 +709,9 @@ void GlSceneRenderer::AddShadow(Scene& scene, const Vec3& at, float radius) {
     for (int i = 0; i < kSides; ++i) {
         float a0 = static_cast<float>(i) / kSides * 2 * math::kPi,
               a1 = static_cast<float>(i + 1) / kSides * 2 * math::kPi;
-        translucent_.push_back(WorldVertex{c, Vec3(0.0f), dark});
-        translucent_.push_back(
-            WorldVertex{c + Vec3(std::cos(a0), 0, std::sin(a0)) * radius, Vec3(0.0f), dark});
-        translucent_.push_back(
-            WorldVertex{c + Vec3(std::cos(a1), 0, std::sin(a1)) * radius, Vec3(0.0f), dark});
+        blobs_.push_back(WorldVertex{c, Vec3(0.0f), dark});
+        blobs_.push_back(WorldVertex{c + Vec3(std::cos(a0), 0, std::sin(a0)) * radius, Vec3(0.0f), dark});
+        blobs_.push_back(WorldVertex{c + Vec3(std::cos(a1), 0, std::sin(a1)) * radius, Vec3(0.0f), dark});
     }
 }
 
@@ -508,12 +719,13 @@ void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDis
     Vec3 camPos = cam.transform().position();
     Vec3 right = cam.transform().right(), up = cam.transform().up();
     double now = scene.time().time;
-    for (ParticleSystem* ps : scene.FindComponents<ParticleSystem>()) {
-        if (ps->particleCount() == 0)
+    for (const Ref<ParticleSystem>& ref : cache_.particles) {
+        ParticleSystem* ps = ref.Get();
+        if (!ps || !ps->gameObject().activeInHierarchy() || ps->particleCount() == 0)
             continue;
         const ParticleLook& pl = look_.Particles(ps->gameObject().name());
-        Vec3 origin = pl.aroundCamera ? camPos : ps->transform().position();
-        if (!pl.aroundCamera && glm::distance(origin, camPos) > farDist)
+        Vec3 origin = (pl.aroundCamera ? camPos : ps->transform().position()) + Vec3(0, pl.height, 0);
+        if (!pl.aroundCamera && glm::distance(origin, camPos) > farDist + pl.spread)
             continue;
         for (const Particle& p : ps->particles()) {
             // A particle's birth time is stable for its whole life, so it seeds where it goes.
@@ -542,6 +754,15 @@ void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDis
                 pos +=
                     Vec3(std::sin(p.age + a), up01, std::cos(p.age * 1.3f + a)) * (pl.speed * 0.3f * p.age);
                 break;
+            case ParticleMotion::Swirl: {
+                // A funnel: each particle climbs from the emitter's foot, circling wider as it rises.
+                float height = pl.spread * 2.0f * life;
+                float turn = a + p.age * pl.speed;
+                float radius = pl.spread * (0.12f + 0.35f * life * life) * (0.8f + 0.4f * up01);
+                Vec3 foot = ps->transform().position() - Vec3(0, pl.spread, 0);
+                pos = foot + Vec3(std::cos(turn) * radius, height, std::sin(turn) * radius);
+                break;
+            }
             }
             Color c = pl.color;
             c.a *= 1.0f - life * life;
@@ -551,60 +772,96 @@ void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDis
     }
 }
 
-void GlSceneRenderer::DrawTerrain(Scene& scene) {
-    for (TerrainCollider* t : scene.FindComponents<TerrainCollider>()) {
-        if (!t->enabled() || !t->hasHeights())
-            continue;
-        const auto& data = t->data();
-        TerrainMesh* mesh = nullptr;
-        for (TerrainMesh& m : terrains_)
-            if (m.source == data.get())
-                mesh = &m;
-        Vec3 pos = t->transform().position();
-        if (!mesh) {
-            terrains_.push_back(TerrainMesh{});
-            mesh = &terrains_.back();
-            mesh->source = data.get();
-            mesh->keep = data;
-            std::vector<WorldVertex> verts;
-            const TerrainHeights& h = *data;
-            auto at = [&](int x, int z) {
-                return Vec3(h.origin.x + static_cast<float>(x) * h.cellSize, h.origin.y + h.Sample(x, z),
-                            h.origin.z + static_cast<float>(z) * h.cellSize);
-            };
-            auto normal = [&](int x, int z) {
-                int x0 = std::max(0, x - 1), x1 = std::min(h.width - 1, x + 1);
-                int z0 = std::max(0, z - 1), z1 = std::min(h.length - 1, z + 1);
-                float dx = (h.Sample(x1, z) - h.Sample(x0, z)) / (static_cast<float>(x1 - x0) * h.cellSize);
-                float dz = (h.Sample(x, z1) - h.Sample(x, z0)) / (static_cast<float>(z1 - z0) * h.cellSize);
-                return glm::normalize(Vec3(-dx, 1.0f, -dz));
-            };
-            for (int z = 0; z + 1 < h.length; ++z)
-                for (int x = 0; x + 1 < h.width; ++x) {
-                    // The same diagonal as the collider: from (x + 1, z) to (x, z + 1).
-                    const int idx[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
-                    for (auto& k : idx) {
-                        int sx = x + k[0], sz = z + k[1];
-                        Vec3 p = at(sx, sz);
-                        Vec3 n = normal(sx, sz);
-                        // A little per-sample variation keeps the plain from reading as one flat colour.
-                        float v = 0.94f + 0.06f * Unit(Hash(static_cast<uint32_t>(sx) * 73856093u ^
-                                                            static_cast<uint32_t>(sz) * 19349663u));
-                        verts.push_back(WorldVertex{p, n, Shade(TerrainColor(look_.terrain, p.y, n.y), v)});
-                    }
+TerrainMesh* GlSceneRenderer::TerrainFor(const TerrainCollider& t) {
+    const auto& data = t.data();
+    for (TerrainMesh& m : terrains_)
+        if (m.source == data.get())
+            return &m;
+    const int kCells = 16; // cells along a chunk's side
+    terrains_.push_back(TerrainMesh{});
+    TerrainMesh& mesh = terrains_.back();
+    mesh.source = data.get();
+    mesh.keep = data;
+    mesh.chunkSamples = kCells + 1;
+    const TerrainHeights& h = *data;
+    auto at = [&](int x, int z) {
+        return Vec3(h.origin.x + static_cast<float>(x) * h.cellSize, h.origin.y + h.Sample(x, z),
+                    h.origin.z + static_cast<float>(z) * h.cellSize);
+    };
+    auto normal = [&](int x, int z) {
+        int x0 = std::max(0, x - 1), x1 = std::min(h.width - 1, x + 1);
+        int z0 = std::max(0, z - 1), z1 = std::min(h.length - 1, z + 1);
+        float dx = (h.Sample(x1, z) - h.Sample(x0, z)) / (static_cast<float>(x1 - x0) * h.cellSize);
+        float dz = (h.Sample(x, z1) - h.Sample(x, z0)) / (static_cast<float>(z1 - z0) * h.cellSize);
+        return glm::normalize(Vec3(-dx, 1.0f, -dz));
+    };
+    // Every chunk has a full grid of samples; those past the last row repeat it, making empty triangles.
+    std::vector<WorldVertex> verts;
+    int n = mesh.chunkSamples;
+    for (int cz = 0; cz + 1 < h.length; cz += kCells)
+        for (int cx = 0; cx + 1 < h.width; cx += kCells) {
+            TerrainMesh::Chunk chunk;
+            chunk.baseVertex = static_cast<GLint>(verts.size());
+            chunk.lo = Vec3(1e30f);
+            chunk.hi = Vec3(-1e30f);
+            for (int z = 0; z < n; ++z)
+                for (int x = 0; x < n; ++x) {
+                    int sx = std::min(cx + x, h.width - 1), sz = std::min(cz + z, h.length - 1);
+                    Vec3 p = at(sx, sz);
+                    Vec3 nn = normal(sx, sz);
+                    // A little per-sample variation keeps the plain from reading as one flat colour.
+                    float v = 0.94f + 0.06f * Unit(Hash(static_cast<uint32_t>(sx) * 73856093u ^
+                                                        static_cast<uint32_t>(sz) * 19349663u));
+                    verts.push_back(WorldVertex{p, nn, Shade(TerrainColor(look_.terrain, p.y, nn.y), v)});
+                    chunk.lo = glm::min(chunk.lo, p);
+                    chunk.hi = glm::max(chunk.hi, p);
                 }
-            glGenVertexArrays(1, &mesh->vao);
-            glGenBuffers(1, &mesh->vbo);
-            glBindVertexArray(mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(WorldVertex)),
-                         verts.data(), GL_STATIC_DRAW);
-            SetWorldAttributes();
-            mesh->count = static_cast<GLsizei>(verts.size());
+            mesh.chunks.push_back(chunk);
         }
-        (void)pos;
+    std::vector<uint16_t> indices;
+    for (int z = 0; z + 1 < n; ++z)
+        for (int x = 0; x + 1 < n; ++x) {
+            // The same diagonal as the collider: from (x + 1, z) to (x, z + 1).
+            auto i = [n](int a, int b) { return static_cast<uint16_t>(b * n + a); };
+            for (uint16_t k : {i(x, z), i(x + 1, z), i(x, z + 1), i(x + 1, z), i(x + 1, z + 1), i(x, z + 1)})
+                indices.push_back(k);
+        }
+    mesh.indexCount = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    glGenBuffers(1, &mesh.ibo);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(WorldVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    SetWorldAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return &mesh;
+}
+
+void GlSceneRenderer::DrawTerrain(const Frustum& view, const Vec3& camPos, float farDist) {
+    for (const Ref<TerrainCollider>& ref : cache_.terrains) {
+        TerrainCollider* t = ref.Get();
+        if (!Live(t) || !t->hasHeights())
+            continue;
+        TerrainMesh* mesh = TerrainFor(*t);
+        // The heightfield follows its object's position plus its centre, never rotation or scale.
+        Vec3 shift = t->transform().position() + t->center();
+        glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), shift.x, shift.y, shift.z);
         glBindVertexArray(mesh->vao);
-        glDrawArrays(GL_TRIANGLES, 0, mesh->count);
+        for (const TerrainMesh::Chunk& c : mesh->chunks) {
+            Vec3 lo = c.lo + shift, hi = c.hi + shift;
+            Vec3 nearest = glm::clamp(camPos, lo, hi);
+            if (glm::distance(nearest, camPos) > farDist || !view.Sees(lo, hi))
+                continue;
+            glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                     c.baseVertex);
+            ++stats_.terrainChunks;
+            ++stats_.drawCalls;
+        }
     }
     glBindVertexArray(0);
 }
@@ -618,6 +875,116 @@ void GlSceneRenderer::FlushWorld(std::vector<WorldVertex>& batch) {
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     glBindVertexArray(0);
+    ++stats_.drawCalls;
+}
+
+// One instanced draw per shape.
+void GlSceneRenderer::DrawSolids(const std::vector<SolidInstance>* lists, GLuint program) {
+    glUseProgram(program);
+    for (int i = 0; i < 3; ++i) {
+        if (lists[i].empty())
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[i].size() * sizeof(SolidInstance)),
+                     lists[i].data(), GL_STREAM_DRAW);
+        glBindVertexArray(solidVao_[i]);
+        glDrawElementsInstanced(GL_TRIANGLES, solidIndexCount_[i], GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(lists[i].size()));
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+GlSceneRenderer::ShadowPlan GlSceneRenderer::PlanShadows(Scene& scene, const Light* sun, const Daylight& d,
+                                                         const Vec3& camPos, const Vec3& camForward) {
+    ShadowPlan plan;
+    if (!sun || sun->shadows == LightShadows::None)
+        return plan;
+    const RenderState* rs = scene.GetSystem<RenderState>();
+    const ShadowLevel& level = rs ? look_.shadows.ForQuality(rs->quality.level(), rs->quality.count())
+                                  : look_.shadows.ForQuality(-1, 0);
+    // A low sun or the dim moon casts nothing worth a map; the blobs still ground the animals.
+    float strength = std::max({d.sunColor.r, d.sunColor.g, d.sunColor.b});
+    if (level.mapSize <= 0 || d.sunDirection.y < 0.1f || strength < 0.15f) {
+        plan.blobs = true;
+        return plan;
+    }
+    plan.mapSize = level.mapSize;
+    plan.taps = level.soft && sun->shadows == LightShadows::Soft ? 4 : 1;
+
+    // An upright box around the ground in front of the camera, seen from the sun.
+    float reach = look_.shadows.reach;
+    Vec3 flat(camForward.x, 0, camForward.z);
+    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3(0, 0, 1);
+    Vec3 center = camPos + flat * (reach * 0.5f);
+    if (ground_)
+        center.y = ground_->HeightAt(center.x, center.z);
+    Vec3 toSun = glm::normalize(d.sunDirection);
+    Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAt(center + toSun * 150.0f, center, up);
+    // Whole texels only, so the shadows hold still while the camera moves.
+    float texel = 2.0f * reach / static_cast<float>(plan.mapSize);
+    Vec4 origin = view * Vec4(0, 0, 0, 1);
+    view = glm::translate(glm::mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
+                                                std::round(origin.y / texel) * texel - origin.y, 0)) *
+           view;
+    plan.lightViewProj = glm::ortho(-reach, reach, -reach, reach, 1.0f, 300.0f) * view;
+    return plan;
+}
+
+void GlSceneRenderer::DrawShadowMap(const ShadowPlan& plan) {
+    if (shadowTexSize_ != plan.mapSize) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, plan.mapSize, plan.mapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowTexSize_ = plan.mapSize;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, plan.mapSize, plan.mapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(plan.lightViewProj));
+    DrawSolids(casters_, depthProgram_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+}
+
+void GlSceneRenderer::SetWorldUniforms(GLuint program, const glm::mat4& viewProj, const Vec3& camPos,
+                                       const Daylight& d, const Color& fog, float fogStart, float fogEnd,
+                                       float flash, const ShadowPlan& shadows) {
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(shadows.lightViewProj));
+    glUniform3f(glGetUniformLocation(program, "uCamera"), camPos.x, camPos.y, camPos.z);
+    glUniform3f(glGetUniformLocation(program, "uSunDir"), d.sunDirection.x, d.sunDirection.y,
+                d.sunDirection.z);
+    glUniform3f(glGetUniformLocation(program, "uSunColor"), d.sunColor.r, d.sunColor.g, d.sunColor.b);
+    glUniform1f(glGetUniformLocation(program, "uAmbient"), d.ambient);
+    glUniform1f(glGetUniformLocation(program, "uFlash"), flash);
+    glUniform3f(glGetUniformLocation(program, "uFogColor"), fog.r, fog.g, fog.b);
+    glUniform2f(glGetUniformLocation(program, "uFog"), fogStart, std::max(fogEnd, fogStart + 1.0f));
+    glUniform1i(glGetUniformLocation(program, "uShadowTaps"), shadows.mapSize > 0 ? shadows.taps : 0);
+    glUniform1f(glGetUniformLocation(program, "uShadowTexel"),
+                shadows.mapSize > 0 ? 1.0f / static_cast<float>(shadows.mapSize) : 0.0f);
+    glUniform1i(glGetUniformLocation(program, "uShadowMap"), 1);
+    glUniform3f(glGetUniformLocation(program, "uShift"), 0, 0, 0);
 }
 
 void GlSceneRenderer::DrawWorld(Scene& scene) {
@@ -627,13 +994,13 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     Daylight d = DaylightFor(look_.sky, hour, daylight);
 
     // A directional light in the scene sets the sun's strength, colour and shadows.
-    shadows_ = true;
-    for (Light* l : scene.FindComponents<Light>())
-        if (l->enabled() && l->type == LightType::Directional) {
+    const Light* sun = nullptr;
+    for (const Ref<Light>& ref : cache_.lights)
+        if (Light* l = ref.Get(); Live(l) && l->type == LightType::Directional) {
             d.sunColor =
                 Color{d.sunColor.r * l->color.r * l->intensity, d.sunColor.g * l->color.g * l->intensity,
                       d.sunColor.b * l->color.b * l->intensity, 1.0f};
-            shadows_ = l->shadows != LightShadows::None;
+            sun = l;
             break;
         }
 
@@ -648,7 +1015,29 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
                         fc.b * (0.3f + 0.7f * daylight), 1};
         }
     }
-    glClearColor(d.skyColor.r, d.skyColor.g, d.skyColor.b, 1.0f);
+
+    // Weather darkens the sky and the sun, and fog and snow close the view in.
+    float flash = 0.0f;
+    if (WeatherController* w = cache_.weather.Get()) {
+        WeatherSky ws = WeatherSkyFor(look_.weather, d, w->atmosphere(), w->cloudCover());
+        d = ws.daylight;
+        if (ws.fogEnd > 0.0f && ws.fogEnd < fogEnd) {
+            fogEnd = ws.fogEnd;
+            fogStart = std::min(fogStart, fogEnd * 0.25f);
+            fog = ws.fogColor;
+        }
+    }
+    if (Lightning* l = cache_.lightning.Get(); l && !l->strikeTimes().empty()) {
+        double since = scene.time().time - l->strikeTimes().back();
+        if (since >= 0.0 && since < look_.weather.flashSeconds)
+            flash =
+                look_.weather.flashStrength * static_cast<float>(1.0 - since / look_.weather.flashSeconds);
+    }
+    Color skyColor = d.skyColor;
+    skyColor = Color{std::min(1.0f, skyColor.r + flash * 0.8f), std::min(1.0f, skyColor.g + flash * 0.8f),
+                     std::min(1.0f, skyColor.b + flash * 0.9f), 1.0f};
+    stats_.skyColor = skyColor;
+    glClearColor(skyColor.r, skyColor.g, skyColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Camera* cam = Camera::Main(scene);
@@ -663,31 +1052,27 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     glm::mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), kReferenceWidth / kReferenceHeight,
                                       cam->nearClipPlane, farClip);
     glm::mat4 viewProj = proj * view;
+    Frustum frustum(viewProj);
     float farDist = std::min(farClip, fogEnd + 10.0f);
 
-    glUseProgram(worldProgram_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(uCamera_, camPos.x, camPos.y, camPos.z);
-    glUniform3f(uSunDir_, d.sunDirection.x, d.sunDirection.y, d.sunDirection.z);
-    glUniform3f(uSunColor_, d.sunColor.r, d.sunColor.g, d.sunColor.b);
-    glUniform1f(uAmbient_, d.ambient);
-    glUniform3f(uFogColor_, fog.r, fog.g, fog.b);
-    glUniform2f(uFog_, fogStart, std::max(fogEnd, fogStart + 1.0f));
+    ground_ = nullptr;
+    for (const Ref<TerrainCollider>& ref : cache_.terrains)
+        if (TerrainCollider* t = ref.Get(); Live(t) && t->hasHeights()) {
+            ground_ = t;
+            break;
+        }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-
-    DrawTerrain(scene);
-
-    opaque_.clear();
+    for (auto* lists : {opaque_, glass_, casters_})
+        for (int i = 0; i < 3; ++i)
+            lists[i].clear();
     translucent_.clear();
+    blobs_.clear();
     float dt = scene.time().unscaledDeltaTime;
     Vec3 fwd = ct.forward();
-    for (Renderer* r : scene.FindComponents<Renderer>()) {
-        if (!r->isVisible())
+    std::vector<std::pair<Vec3, float>> walkers;
+    for (const Ref<Renderer>& ref : cache_.renderers) {
+        Renderer* r = ref.Get();
+        if (!r || !r->isVisible())
             continue;
         Vec3 p = r->transform().position();
         Vec3 rel = p - camPos;
@@ -696,19 +1081,45 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
         bool big = mesh && mesh->translucent; // the water surface spans the world
         if (!big && (dist > farDist || (dist > 4.0f && glm::dot(rel, fwd) < -2.0f)))
             continue;
-        AddRenderer(*r, *cam, dt);
-        if (shadows_ && mesh && mesh->walks) {
+        AddRenderer(*r, dt);
+        if (mesh && mesh->walks) {
             Vec3 s = r->transform().lossyScale();
-            AddShadow(scene, p, 0.6f * std::max(s.x, s.z) + 0.2f);
+            walkers.emplace_back(p, 0.6f * std::max(s.x, s.z) + 0.2f);
         }
     }
-    AddSolidBoxes(scene, camPos, farDist);
-    FlushWorld(opaque_);
+    AddSolidBoxes(camPos, farDist);
+
+    ShadowPlan shadows = PlanShadows(scene, sun, d, camPos, fwd);
+    if (shadows.blobs)
+        for (const auto& [p, radius] : walkers)
+            AddShadow(p, radius);
+    if (shadows.mapSize > 0) {
+        DrawShadowMap(shadows);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    stats_.shadowMapSize = shadows.mapSize;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    SetWorldUniforms(solidProgram_, viewProj, camPos, d, fog, fogStart, fogEnd, flash, shadows);
+    DrawSolids(opaque_, solidProgram_);
+    SetWorldUniforms(plainProgram_, viewProj, camPos, d, fog, fogStart, fogEnd, flash, shadows);
+    DrawTerrain(frustum, camPos, farDist);
+    glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), 0, 0, 0);
 
     AddParticles(scene, *cam, farDist);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    FlushWorld(blobs_);
+    DrawSolids(glass_, solidProgram_);
+    glUseProgram(plainProgram_);
     FlushWorld(translucent_);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

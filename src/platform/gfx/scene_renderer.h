@@ -2,8 +2,9 @@
 
 // Draws a scene from engine state only: the main camera's view of the terrain, water, solids, rocks,
 // plants and every animal (procedural bodies from the look data, coloured by their materials), particle
-// effects, the sky for the time of day, fog and blob shadows; then the HUD from the retained HUD model,
-// in its draw order, and an optional debug overlay. Needs a current OpenGL 3.3 core context.
+// effects, the sky for the time of day and the weather, fog, lightning and the sun's shadows (a shadow
+// map, or blobs under the animals where the quality level asks for less); then the HUD from the retained HUD
+// model, in its draw order, and an optional debug overlay. Needs a current OpenGL 3.3 core context.
 
 #include <memory>
 #include <string>
@@ -23,7 +24,11 @@ struct RenderStats {
     int bodies = 0; // renderers drawn (animals, rocks, plants...)
     int particles = 0;
     int widgets = 0;
-    double worldMs = 0; // CPU time spent building and issuing the world
+    int terrainChunks = 0; // pieces of ground that passed culling
+    int drawCalls = 0;     // of the world
+    int shadowMapSize = 0; // 0 when the sun casts no mapped shadows this frame
+    Color skyColor;        // after weather and lightning
+    double worldMs = 0;    // CPU time spent building and issuing the world
     double hudMs = 0;
 };
 
