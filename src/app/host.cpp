@@ -79,6 +79,15 @@ nlohmann::json HeadlessHost::DumpStore() const {
 nlohmann::json HeadlessHost::DumpSection(const std::string& section) {
     if (section == "store")
         return DumpStore();
+    if (section == "events") {
+        // What happened since the last events dump, each as [game seconds, text].
+        const auto& events = engine_.host().events;
+        nlohmann::json out = nlohmann::json::array();
+        for (size_t i = std::min(eventsDumped_, events.size()); i < events.size(); ++i)
+            out.push_back({platform::FloatToJson(static_cast<float>(events[i].first)), events[i].second});
+        eventsDumped_ = events.size();
+        return out;
+    }
     return engine_.scene().Dump(section);
 }
 

@@ -44,6 +44,7 @@ public:
     nlohmann::json DumpStore() const;
     // One dump as the line it prints; saved text that is not UTF-8 shows U+FFFD for each bad byte.
     static std::string DumpLine(const nlohmann::json& dump);
+    // "store", "events" (what happened since the last events dump) or a scene section ("hud", "state").
     nlohmann::json DumpSection(const std::string& section);
     // A few lines on what happened, for a person reading the terminal.
     void PrintSummary(std::ostream& out);
@@ -53,6 +54,7 @@ private:
     platform::Engine engine_;
     int64_t frames_ = 0;
     bool quit_ = false;
+    size_t eventsDumped_ = 0;
     std::function<bool()> beforeFrame_;
     std::function<void()> afterFrame_;
 };

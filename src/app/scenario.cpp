@@ -146,9 +146,9 @@ std::vector<ScenarioCommand> ParseScenario(const std::string& text) {
             numbers(1);
             within(0, 3, -kMaxWorldCoordinate, kMaxWorldCoordinate, "teleport's coordinates");
         } else if (verb == "dump") {
-            expect(1, "dump store|hud|state");
-            if (tok[1] != "store" && tok[1] != "hud" && tok[1] != "state")
-                throw ScenarioError(lineNo, "dump takes store, hud or state");
+            expect(1, "dump store|hud|state|events");
+            if (tok[1] != "store" && tok[1] != "hud" && tok[1] != "state" && tok[1] != "events")
+                throw ScenarioError(lineNo, "dump takes store, hud, state or events");
             cmd.verb = Verb::Dump;
             cmd.word = tok[1];
         } else {

@@ -30,6 +30,9 @@ inline json ToJson(bool v) {
 inline json ToJson(const std::string& v) {
     return v;
 }
+inline json ToJson(const platform::Vec3& v) {
+    return json::array({ToJson(v.x), ToJson(v.y), ToJson(v.z)});
+}
 inline json ToJson(const platform::Color& c) {
     return json::array({ToJson(c.r), ToJson(c.g), ToJson(c.b), ToJson(c.a)});
 }

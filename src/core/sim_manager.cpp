@@ -101,6 +101,19 @@ void SimManager::Awake() {
                 nlohmann::json::array({sim_dump::ToJson(p.x), sim_dump::ToJson(p.y), sim_dump::ToJson(p.z)});
             j["yaw"] = sim_dump::ToJson(t.eulerAngles().y);
         }
+        // Where the view is: the camera's world pose and the orbit distance it keeps from the horse.
+        if (const ChaseCamera* cam = playerCameraScript.Get()) {
+            const platform::Transform& ct = cam->transform();
+            platform::Vec3 e = ct.eulerAngles();
+            // Pitch reads back in 0..360; a camera looking up shows as a negative pitch.
+            float pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
+            j["camera"] = {{"position", sim_dump::ToJson(ct.position())},
+                           {"yaw", sim_dump::ToJson(e.y)},
+                           {"pitch", sim_dump::ToJson(pitch)},
+                           {"distance", sim_dump::ToJson(cam->distance)},
+                           {"locked", cam->lockedCamera},
+                           {"orbiting", cam->isOrbiting}};
+        }
         j["animalsOut"] = scene().FindObjectsWithTag("Enemy").size();
     });
     // Each group wires itself: its HUD widgets, its entry points, its part of the state dump. This order,

@@ -57,6 +57,23 @@ void SimManager::SetupCoat() {
         for (const platform::ObjectRef& lock : colorLocks)
             locked += lock && lock->activeSelf() ? 1 : 0;
         j["colorLocksShown"] = locked;
+        // The played horse as it is drawn now, read off its model rather than the choices above, so a
+        // dump shows what the player sees even where the two disagree.
+        if (const PlayerController* p = curPlayer.Get()) {
+            auto material = [](const platform::MaterialPtr& m) -> nlohmann::json {
+                if (!m)
+                    return nullptr;
+                return {{"texture", m->mainTexture}, {"tint", sim_dump::ToJson(m->color)}};
+            };
+            j["looks"] = {{"bodyType", p->curTypeIndex},
+                          {"maneType", p->curManeTypeIndex},
+                          {"gender", p->genderIndex},
+                          {"ageStage", p->curAgeIndex},
+                          {"coatColor", p->curColorIndex},
+                          {"maneColor", p->curManeColorIndex},
+                          {"coat", material(p->animal.dogMaterial)},
+                          {"mane", material(p->animal.maneMaterial)}};
+        }
     });
 }
 

@@ -34,6 +34,65 @@ void Remove(std::vector<ObjectRef>& list, const GameObject* go) {
                list.end());
 }
 
+const char* KindName(EnemyBehaviorController::EnemyType t) {
+    using T = EnemyBehaviorController::EnemyType;
+    switch (t) {
+    case T::forestAnimal:
+        return "forestAnimal";
+    case T::mateSpecies:
+        return "mateSpecies";
+    case T::fish:
+        return "fish";
+    case T::crocodile:
+        return "crocodile";
+    case T::babyenemy:
+        return "babyenemy";
+    }
+    return "unknown";
+}
+
+const char* FightStateName(EnemyAggressiveScript::FightState f) {
+    using F = EnemyAggressiveScript::FightState;
+    switch (f) {
+    case F::punching:
+        return "punching";
+    case F::blocking:
+        return "blocking";
+    case F::moving:
+        return "moving";
+    case F::still:
+        return "still";
+    case F::beaten:
+        return "beaten";
+    }
+    return "unknown";
+}
+
+// Every wild animal out in the world, in creation order, as a test or a bot sees it.
+nlohmann::json AnimalsDump(platform::Scene& scene) {
+    nlohmann::json out = nlohmann::json::array();
+    for (EnemyBehaviorController* c : scene.FindComponents<EnemyBehaviorController>()) {
+        const GameObject& go = c->gameObject();
+        nlohmann::json a = {{"name", go.name()},
+                            {"kind", KindName(c->myEnemyType)},
+                            {"position", sim_dump::ToJson(go.transform().position())},
+                            {"behaviour", c->IsDead()       ? "dead"
+                                          : c->IsFighting() ? "fighting"
+                                          : c->IsFleeing()  ? "fleeing"
+                                                            : "idle"}};
+        if (const EnemyAggressiveScript* e = c->aggressive()) {
+            a["level"] = e->myLevel;
+            a["health"] = e->curHealth;
+            a["maxHealth"] = e->maxHealth;
+            a["fightState"] = FightStateName(e->curFightState);
+            a["boss"] = e->isBoss;
+        }
+        a["spawner"] = sim_dump::ToJson(c->ownerSpawner);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
 } // namespace
 
 SimManager::Dinosaurs* SimManager::PoolOf(const GameObject& animal) {
@@ -296,5 +355,6 @@ void SimManager::SetupPools() {
         WM_DUMP(enemySpawnPointHolder);
         j["allEnemiesList"] = allEnemiesList.size();
         WM_DUMP(spawningComplete);
+        j["animals"] = AnimalsDump(scene());
     });
 }
