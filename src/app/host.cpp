@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/autoplay.h"
+#include "app/soak.h"
 #include "platform/float_json.h"
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
@@ -31,8 +34,12 @@ bool HeadlessHost::RunFrames(int64_t n) {
             quit_ = true;
             break;
         }
+        if (inputHook_)
+            inputHook_();
         quit_ = !engine_.Frame(kFrameSeconds);
         ++frames_;
+        if (checkHook_)
+            checkHook_();
         if (afterFrame_)
             afterFrame_();
     }
@@ -104,24 +111,20 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
         break;
     case Verb::Press:
     case Verb::Hold:
-    case Verb::Release: {
-        platform::ButtonDriver* driver = scene().buttonDriver();
-        bool ok = false;
-        if (driver) {
-            ok = cmd.verb == Verb::Press  ? driver->Press(cmd.word)
-                 : cmd.verb == Verb::Hold ? driver->Hold(cmd.word)
-                                          : driver->Release(cmd.word);
-        }
-        if (!ok)
-            fail("no visible HUD button is bound to " + Quote(cmd.word));
+    case Verb::Release:
+    case Verb::Call: {
+        JournalEntry e;
+        e.kind = cmd.verb == Verb::Press  ? JournalEntry::Kind::Press
+                 : cmd.verb == Verb::Hold ? JournalEntry::Kind::Hold
+                 : cmd.verb == Verb::Call ? JournalEntry::Kind::Call
+                                          : JournalEntry::Kind::Release;
+        e.word = cmd.word;
+        std::string why;
+        if (!Act(e, out, why))
+            fail(why);
         RunFrames(1);
         break;
     }
-    case Verb::Call:
-        if (!scene().entryPoints().Call(cmd.word))
-            fail("no entry point named " + Quote(cmd.word));
-        RunFrames(1);
-        break;
     case Verb::Stick: {
         platform::Vec2 axis(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]));
         input.FeedStick(axis, axis != platform::Vec2(0.0f));
@@ -161,22 +164,128 @@ void HeadlessHost::Execute(const ScenarioCommand& cmd, std::ostream& out) {
         break;
     }
     case Verb::Teleport: {
-        platform::GameObject* player = scene().FindWithTag("Player");
-        if (!player)
-            fail("there is no player to teleport");
-        player->transform().SetPosition(platform::Vec3(static_cast<float>(cmd.args[0]),
-                                                       static_cast<float>(cmd.args[1]),
-                                                       static_cast<float>(cmd.args[2])));
+        JournalEntry e;
+        e.kind = JournalEntry::Kind::Teleport;
+        e.at = platform::Vec3(static_cast<float>(cmd.args[0]), static_cast<float>(cmd.args[1]),
+                              static_cast<float>(cmd.args[2]));
+        std::string why;
+        if (!Act(e, out, why))
+            fail(why);
         RunFrames(1);
         break;
     }
     case Verb::Dump: {
+        JournalEntry e;
+        e.kind = JournalEntry::Kind::Dump;
+        e.word = cmd.word;
+        std::string why;
+        Act(e, out, why);
+        break;
+    }
+    }
+}
+
+bool HeadlessHost::Act(const JournalEntry& action, std::ostream& out, std::string& why) {
+    using K = JournalEntry::Kind;
+    bool ok = true;
+    switch (action.kind) {
+    case K::Input: {
+        platform::Input& input = engine_.input();
+        const platform::InputEvent& i = action.input;
+        switch (i.kind) {
+        case platform::InputEvent::Kind::KeyDown:
+        case platform::InputEvent::Kind::KeyUp:
+            input.FeedKey(static_cast<platform::KeyCode>(i.code),
+                          i.kind == platform::InputEvent::Kind::KeyDown);
+            break;
+        case platform::InputEvent::Kind::TouchDown:
+            input.FeedTouchDown(i.code, i.position);
+            break;
+        case platform::InputEvent::Kind::TouchMove:
+            input.FeedTouchMove(i.code, i.position);
+            break;
+        case platform::InputEvent::Kind::TouchUp:
+            input.FeedTouchUp(i.code);
+            break;
+        case platform::InputEvent::Kind::Stick:
+            input.FeedStick(i.position, i.held);
+            break;
+        }
+        return true; // the input's own observer journals it
+    }
+    case K::Press:
+    case K::Hold:
+    case K::Release: {
+        platform::ButtonDriver* driver = scene().buttonDriver();
+        ok = driver && (action.kind == K::Press  ? driver->Press(action.word)
+                        : action.kind == K::Hold ? driver->Hold(action.word)
+                                                 : driver->Release(action.word));
+        if (!ok)
+            why = "no visible HUD button is bound to " + Quote(action.word);
+        break;
+    }
+    case K::Call:
+        ok = scene().entryPoints().Call(action.word);
+        if (!ok)
+            why = "no entry point named " + Quote(action.word);
+        break;
+    case K::Teleport: {
+        platform::GameObject* player = scene().FindWithTag("Player");
+        ok = player != nullptr;
+        if (ok)
+            player->transform().SetPosition(action.at);
+        else
+            why = "there is no player to teleport";
+        break;
+    }
+    case K::Dump: {
         nlohmann::json j;
-        j[cmd.word] = DumpSection(cmd.word);
+        j[action.word] = DumpSection(action.word);
         out << DumpLine(j) << '\n';
         break;
     }
     }
+    if (ok && journal_)
+        journal_->Write(static_cast<int64_t>(frames_), action);
+    return ok;
+}
+
+void HeadlessHost::Record(JournalWriter* journal) {
+    journal_ = journal;
+    if (!journal) {
+        engine_.input().SetObserver(nullptr);
+        return;
+    }
+    engine_.input().SetObserver([this](const platform::InputEvent& event) {
+        JournalEntry e;
+        e.kind = JournalEntry::Kind::Input;
+        e.input = event;
+        journal_->Write(static_cast<int64_t>(frames_), e);
+    });
+}
+
+void HeadlessHost::Replay(const Journal& journal, std::ostream& out) {
+    size_t next = 0;
+    auto due = [&] {
+        while (next < journal.entries.size() &&
+               journal.entries[next].frame <= static_cast<int64_t>(frames_)) {
+            const JournalEntry& e = journal.entries[next++];
+            std::string why;
+            if (!Act(e, out, why))
+                throw JournalError(e.line, "frame " + std::to_string(e.frame) + ": " + why +
+                                               "; the game has gone another way than the recording");
+        }
+    };
+    std::function<void()> before = inputHook_;
+    SetInputHook(due);
+    struct Restore {
+        HeadlessHost& host;
+        std::function<void()> hook;
+        ~Restore() { host.SetInputHook(std::move(hook)); }
+    } restore{*this, before};
+    if (journal.endFrame > static_cast<int64_t>(frames_))
+        RunFrames(journal.endFrame - static_cast<int64_t>(frames_));
+    due(); // what was done after the last frame: the closing dumps
 }
 
 void HeadlessHost::RunScenario(const std::vector<ScenarioCommand>& commands, std::ostream& out) {
@@ -306,6 +415,10 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
             err << "wildmane: --save needs the path of a save file\n";
             return 2;
         }
+        if (!options.replayPath.empty() && (options.autoplay || !options.scriptPath.empty())) {
+            err << "wildmane: --replay plays a recorded run by itself; it takes no --script or --autoplay\n";
+            return 2;
+        }
         std::vector<ScenarioCommand> script;
         if (!options.scriptPath.empty()) {
             std::optional<std::string> text = ReadScenarioFile(options.scriptPath, err);
@@ -318,6 +431,28 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
                 return 2;
             }
         }
+        std::optional<Journal> journal;
+        if (!options.replayPath.empty()) {
+            std::optional<std::string> text = ReadScenarioFile(options.replayPath, err);
+            if (!text)
+                return 2;
+            try {
+                journal = ParseJournal(*text);
+            } catch (const JournalError& e) {
+                err << "wildmane: " << options.replayPath << ": " << e.what() << '\n';
+                return 2;
+            }
+            if (options.seedGiven && options.seed != journal->seed) {
+                err << "wildmane: " << options.replayPath << " was recorded with --seed " << journal->seed
+                    << "; a replay plays on that seed\n";
+                return 2;
+            }
+        }
+        std::optional<AutoplayConfig> botConfig;
+        if (options.autoplay)
+            botConfig = LoadAutoplayConfig(scene::AssetsDir() + "/autoplay.json");
+        const uint64_t seed = journal ? journal->seed : options.seed;
+
         const std::string savePath = options.savePath ? *options.savePath : DefaultSavePath();
         std::error_code ec;
         if (fs::is_directory(savePath, ec)) {
@@ -329,8 +464,29 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
             fs::create_directories(parent, ec);
         // Opening proves the save can take writes, so a save that cannot is reported before play begins.
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
+        const std::string digest = StoreDigest(*store);
+        if (journal && !journal->saveDigest.empty() && journal->saveDigest != digest)
+            err << "wildmane: warning: the save '" << savePath
+                << "' is not the one the journal was recorded on; the replay may go another way\n";
+        std::optional<JournalWriter> writer;
+        if (!options.recordPath.empty())
+            writer.emplace(options.recordPath, seed, digest);
+        // The ledger sits between the game and the save so the checks can see what the game wrote.
+        std::optional<invariants::StoreLedger> ledger;
+        if (options.check)
+            ledger.emplace(*store);
 
-        HeadlessHost host(*store, options.seed);
+        HeadlessHost host(ledger ? static_cast<platform::KeyValueStore&>(*ledger) : *store, seed);
+        if (writer)
+            host.Record(&*writer);
+        std::optional<AutoPlayer> bot;
+        std::optional<InvariantWatch> watch;
+        if (options.check) {
+            watch.emplace(host, &*ledger);
+            host.SetCheckHook([&watch] { watch->AfterFrame(); });
+        }
+        const auto wallStart = std::chrono::steady_clock::now();
+        const uint64_t framesStart = host.framesRun();
         int code = 0;
         try {
             host.RunScenario(script, out);
@@ -338,11 +494,46 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
             err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
             code = 1;
         }
-        if (code == 0) {
+        if (code == 0 && journal) {
+            try {
+                host.Replay(*journal, out);
+            } catch (const JournalError& e) {
+                err << "wildmane: " << options.replayPath << ": " << e.what() << '\n';
+                code = 1;
+            }
+        } else if (code == 0) {
+            if (botConfig) {
+                bot.emplace(*botConfig, seed);
+                host.SetInputHook([&] { bot->BeforeFrame(host.scene(), host.engine().input()); });
+            }
             double seconds = options.seconds ? *options.seconds : (script.empty() ? 30.0 : 0.0);
             host.RunSeconds(seconds);
-            if (script.empty() || options.seconds)
-                host.PrintSummary(out);
+            host.SetInputHook(nullptr);
+        }
+        if (code == 0 && (script.empty() || options.seconds))
+            host.PrintSummary(out);
+        if (bot)
+            bot->PrintSummary(out);
+        if (watch) {
+            watch->CheckNow();
+            out << watch->report().Text();
+            if (!watch->report().clean() && code == 0)
+                code = 3;
+        }
+        if (options.check || options.autoplay) {
+            double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            // Seconds of play by the frame clock: a scene reload restarts the scene's own clock.
+            double game =
+                static_cast<double>(host.framesRun() - framesStart) * static_cast<double>(kFrameSeconds);
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "Speed: %.1f s of game time in %.1f s: %.2f game seconds per wall second.", game,
+                          wall, wall > 0 ? game / wall : 0.0);
+            out << line << '\n';
+        }
+        if (writer) {
+            host.Record(nullptr);
+            writer->Finish(static_cast<int64_t>(host.framesRun()));
         }
         return FinishSave(host, savePath, err, code);
     } catch (const platform::StoreError& e) {

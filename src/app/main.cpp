@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
     runCmd->add_option("--script", run.scriptPath, "Scenario file to play");
     runCmd->add_option("--seconds", secondsText,
                        "Seconds of play (after the scenario, if any), 0 to 10000000");
+    runCmd->add_flag("--autoplay", run.autoplay, "Let the bot play (after the scenario, if any)");
+    runCmd->add_flag(
+        "--check", run.check,
+        "Check the game's invariants every second of play and report them (exit code 3 if broken)");
+    runCmd->add_option("--record", run.recordPath, "Write every input of the run to this journal file");
+    runCmd->add_option("--replay", run.replayPath, "Play back a journal written by --record");
     cli.add_subcommand("store", "Inspect or edit a save file: get|set|delete|dump FILE ...");
 
     app::PlayOptions play;
@@ -102,6 +108,13 @@ int main(int argc, char** argv) {
         std::cerr << "wildmane: --script needs the path of a scenario file\n";
         return kExitUsage;
     }
+    for (auto [option, path] :
+         {std::pair{"--record", &run.recordPath}, std::pair{"--replay", &run.replayPath}})
+        if (runCmd->count(option) > 0 && path->empty()) {
+            std::cerr << "wildmane: " << option << " needs the path of a journal file\n";
+            return kExitUsage;
+        }
+    run.seedGiven = runCmd->count("--seed") > 0;
     if (runCmd->count("--seed") > 0 && !ParseWhole(seedText, run.seed)) {
         std::cerr << "wildmane: --seed must be a whole number from 0 to 18446744073709551615, got "
                   << app::Quote(seedText) << '\n';

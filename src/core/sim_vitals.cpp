@@ -170,7 +170,8 @@ void SimManager::FixedUpdate() {
             float gain = gainSpeed / 3.0f;
             if (underHowl(kHowlHealth))
                 gain *= buffFactor;
-            healthAmount += gain;
+            // The last step of a climb stops at full: a vital never reads above 1, nor health above its max.
+            healthAmount = std::min(1.0f, healthAmount + gain);
             curHealth = static_cast<int>(std::ceil(healthAmount * static_cast<float>(maxHealth)));
         } else {
             healthAmount = 1.0f;
@@ -185,13 +186,13 @@ void SimManager::FixedUpdate() {
     auto fullness = [&](bool lose, bool& gain, float& amount, const platform::Ref<platform::Slider>& slider) {
         if (lose && !underHowl(kHowlHungerThirst)) {
             if (amount > 0.0f)
-                amount -= loseSpeed;
+                amount = std::max(0.0f, amount - loseSpeed);
             else
                 DamagePlayer(1, false);
             Show(slider, amount);
         } else if (gain || underHowl(kHowlHungerThirst)) {
             if (amount < 1.0f)
-                amount += 2.0f * gainSpeed;
+                amount = std::min(1.0f, amount + 2.0f * gainSpeed);
             else
                 gain = false;
             Show(slider, amount);
@@ -206,7 +207,7 @@ void SimManager::FixedUpdate() {
             float loss = energyLoseSpeed / ((s1 + 10.0f) / 10.0f);
             if (underHowl(kHowlEnergy))
                 loss /= buffFactor;
-            energyAmount -= loss;
+            energyAmount = std::max(0.0f, energyAmount - loss);
         } else {
             loseEnergy = false;
             PlayerOutOfEnergy();
@@ -214,7 +215,7 @@ void SimManager::FixedUpdate() {
         Show(energySlider, energyAmount);
     } else if (gainEnergy) {
         if (energyAmount < 1.0f)
-            energyAmount += 2.0f * gainSpeed;
+            energyAmount = std::min(1.0f, energyAmount + 2.0f * gainSpeed);
         else
             gainEnergy = false;
         Show(energySlider, energyAmount);
@@ -228,7 +229,7 @@ void SimManager::FixedUpdate() {
             float gain = gainSpeed;
             if (underHowl(kHowlHealth))
                 gain *= buffFactor;
-            healthAmount += gain;
+            healthAmount = std::min(1.0f, healthAmount + gain);
             curHealth = static_cast<int>(std::ceil(healthAmount * static_cast<float>(maxHealth)));
         } else {
             healthAmount = 1.0f;

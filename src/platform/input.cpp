@@ -6,19 +6,30 @@ namespace platform {
 
 void Input::FeedKey(KeyCode k, bool down) {
     pending_.push_back({down ? EventKind::KeyDown : EventKind::KeyUp, static_cast<int>(k), {}});
+    if (observer_)
+        observer_(
+            {down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, static_cast<int>(k), {}, false});
 }
 void Input::FeedTouchDown(int finger, Vec2 position) {
     pending_.push_back({EventKind::TouchDown, finger, position});
+    if (observer_)
+        observer_({InputEvent::Kind::TouchDown, finger, position, false});
 }
 void Input::FeedTouchMove(int finger, Vec2 position) {
     pending_.push_back({EventKind::TouchMove, finger, position});
+    if (observer_)
+        observer_({InputEvent::Kind::TouchMove, finger, position, false});
 }
 void Input::FeedTouchUp(int finger) {
     pending_.push_back({EventKind::TouchUp, finger, {}});
+    if (observer_)
+        observer_({InputEvent::Kind::TouchUp, finger, {}, false});
 }
 void Input::FeedStick(Vec2 axis, bool held) {
     stickAxis_ = held ? axis : Vec2(0.0f);
     stickHeld_ = held;
+    if (observer_)
+        observer_({InputEvent::Kind::Stick, 0, axis, held});
 }
 
 void Input::BeginFrame() {

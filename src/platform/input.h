@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,6 +23,15 @@ struct Touch {
     Vec2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
+};
+
+// One raw event as a host fed it, for a journal that records a run to replay it.
+struct InputEvent {
+    enum class Kind { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Stick };
+    Kind kind;
+    int code = 0;        // the key, or the finger
+    Vec2 position{0.0f}; // a touch's position, or the stick's axis
+    bool held = false;   // the stick's
 };
 
 // One frame's snapshot of the devices. Hosts feed raw events (from a window, a scenario or a test) at any
@@ -51,6 +61,8 @@ public:
     void FeedTouchMove(int finger, Vec2 position);
     void FeedTouchUp(int finger);
     void FeedStick(Vec2 axis, bool held);
+    // Told of every event fed from now on, as it is fed (null stops it).
+    void SetObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
 
     void BeginFrame();
 
@@ -78,6 +90,7 @@ private:
     bool mouseHeld_ = false, mouseDown_ = false, mouseUp_ = false;
     Vec2 stickAxis_{0.0f};
     bool stickHeld_ = false;
+    std::function<void(const InputEvent&)> observer_;
 };
 
 } // namespace platform

@@ -32,7 +32,7 @@ TEST(ScenarioParser, MalformedLinesStopWithTheirLineNumber) {
         {"key Q down\n", 1, "unknown key"},
         {"key W sideways\n", 1, "'down' or 'up'"},
         {"press Bad-Name\n", 1, "not an entry point"},
-        {"dump everything\n", 1, "store, hud or state"},
+        {"dump everything\n", 1, "store, hud, state or events"},
         {"drag 1 2 3 4\n", 1, "usage: drag"},
         {"teleport 1 2 nan\n", 1, "expects a number"},
         // Numbers a cast or a frame loop would choke on are refused where they are written.

@@ -269,3 +269,48 @@ TEST(Vitals, CollectingFillsThenCompletesAndOtherwiseDecays) {
 }
 
 } // namespace
+
+// A refill's last step lands on full and a drain's on empty: the bars never read past their ends, and
+// regenerating health never shows a point above the maximum.
+TEST(Vitals, RefillsAndDrainsStopAtTheirEnds) {
+    Vitals g;
+    g.Start();
+    SimManager& m = g.manager();
+    g.Seconds(11.0);
+    ASSERT_TRUE(m.loseHunger && m.loseThirst);
+    struct Case {
+        const char* name;
+        float* amount;
+        bool* gain;
+    };
+    const Case refills[] = {{"hunger", &m.hungerAmount, &m.gainHunger},
+                            {"thirst", &m.thirstAmount, &m.gainThirst},
+                            {"energy", &m.energyAmount, &m.gainEnergy}};
+    m.loseHunger = m.loseThirst = false;
+    for (const Case& c : refills) {
+        SCOPED_TRACE(c.name);
+        *c.amount = 0.999f;
+        *c.gain = true;
+        for (int i = 0; i < 5; ++i) {
+            g.Steps(1);
+            EXPECT_LE(*c.amount, 1.0f);
+        }
+        EXPECT_EQ(*c.amount, 1.0f);
+        *c.gain = false;
+    }
+    m.hungerAmount = m.thirstAmount = 0.00001f;
+    m.loseHunger = m.loseThirst = true;
+    g.Steps(1);
+    EXPECT_EQ(m.hungerAmount, 0.0f);
+    EXPECT_EQ(m.thirstAmount, 0.0f);
+    m.loseHunger = m.loseThirst = false;
+
+    m.curHealth = m.maxHealth - 1;
+    m.UpdateHealthSliders();
+    m.GainHealth();
+    for (int i = 0; i < 10; ++i) {
+        g.Steps(1);
+        EXPECT_LE(m.healthAmount, 1.0f);
+        EXPECT_LE(m.curHealth, m.maxHealth);
+    }
+}
