@@ -316,7 +316,7 @@ public:
     }
 
     void Store(const StoreLedger& ledger) {
-        const platform::KeyValueStore& store = scene_.store();
+        const platform::KeyValueStore& store = ledger.inner();
         for (const auto& [key, value] : ledger.written()) {
             std::optional<platform::StoreValue> now = store.Get(key);
             if (now == value)
@@ -349,7 +349,7 @@ std::vector<Violation> Check(platform::Scene& scene, const StoreLedger* ledger, 
             c.Herd(*sm);
         c.Pools(*sm);
     }
-    if (ledger && scene.hasStore())
+    if (ledger)
         c.Store(*ledger);
     return std::move(c.found);
 }

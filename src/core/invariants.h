@@ -44,7 +44,7 @@ public:
 
     // Each key written since the ledger was made, with what was written last (none: deleted).
     const std::map<std::string, std::optional<platform::StoreValue>>& written() const { return written_; }
-    platform::KeyValueStore& inner() { return inner_; }
+    const platform::KeyValueStore& inner() const { return inner_; }
 
 private:
     platform::KeyValueStore& inner_;
