@@ -51,6 +51,18 @@ std::vector<SimManager::BondActions> ReadBondActions(const scene::DataReader& p,
     return actions;
 }
 
+// A list of colours, each [r, g, b] or [r, g, b, a].
+std::vector<platform::Color> ReadColors(const scene::DataReader& p, const std::string& key) {
+    std::vector<platform::Color> colors;
+    for (const scene::DataReader& c : p.Elements(key)) {
+        if (!c.IsArray() || (c.Size() != 3 && c.Size() != 4))
+            c.Fail("expected [r, g, b] or [r, g, b, a]");
+        colors.push_back({c.At(0).AsFloat(), c.At(1).AsFloat(), c.At(2).AsFloat(),
+                          c.Size() == 4 ? c.At(3).AsFloat() : 1.0f});
+    }
+    return colors;
+}
+
 template <size_t N>
 void ReadStrings(const scene::DataReader& p, const std::string& key, std::array<std::string, N>& out) {
     std::vector<std::string> values = p.Strings(key);
@@ -65,6 +77,7 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
     m->matePrefabs = p.Strings("matePrefabs");
     m->treatPrefabs = p.Strings("treatPrefabs");
     m->alternateAdultColors = p.Strings("alternateAdultColors");
+    m->genderColors = ReadColors(p, "genderColors");
     ReadStrings(p, "mateMaterials", m->mateMaterials);
     ReadStrings(p, "mateManeMaterials", m->mateManeMaterials);
     if (p.Has("randomNameList"))

@@ -623,6 +623,7 @@ public:
     std::array<platform::Ref<platform::Slider>, kHerdSlots> mateEntryHealthSliders{};
     std::array<platform::Ref<platform::Sprite>, kHerdSlots> mate_pictureSprites{};
     std::array<platform::Ref<platform::Label>, kHerdSlots> mate_levelLabel{};
+    std::array<platform::Ref<platform::Label>, kHerdSlots> mate_nameLabels{}; // the member's name
     platform::ObjectRef matePanel;
     std::array<platform::ObjectRef, kHerdSlots> mateHoverPanels{};
     std::array<platform::Ref<platform::FollowWidget>, kHerdSlots> mateHoverScripts{};

@@ -172,7 +172,7 @@ void SimManager::MakeBond() {
     }
     const size_t u = static_cast<size_t>(k);
     currentBondIndex = k;
-    const int record = packIndexOrganization[u + 1];
+    const int record = PackRecordOf(k);
     HideBondPanel();
     Show(bondButton, false);
 
@@ -241,7 +241,7 @@ void SimManager::MakeBond() {
     Show(mateEmptyPanels[u], false);
     if (k == kFullHerdSlot)
         AchievementCompleted(kFullHerdAchievement);
-    const std::string name = animalNames[u + 1];
+    const std::string name = animalNames[static_cast<size_t>(record)];
     ShowSharePopup("NEW PRIDE MEMBER!", name + " joined my herd!");
     scene().LogEvent(name + " joined the herd in slot " + std::to_string(k));
 }
@@ -259,7 +259,7 @@ void SimManager::SpawnKitten(int kitIndex) {
     }
     const int k = kitIndex;
     const size_t u = static_cast<size_t>(k);
-    const int record = packIndexOrganization[u + 1];
+    const int record = PackRecordOf(k);
     platform::Vec3 at = curPlayer ? curPlayer->transform().position() : transform().position();
     platform::GameObject* member = scene().Spawn(matePrefabs.front(), at);
     if (!member)
@@ -311,7 +311,7 @@ void SimManager::SpawnKitten(int kitIndex) {
         HideBondPanel();
         Show(bondButton, false);
     }
-    const std::string name = animalNames[u + 1];
+    const std::string name = animalNames[static_cast<size_t>(record)];
     ShowSharePopup("FOAL BORN!", "Meet " + name + ", my new foal!");
     scene().LogEvent(name + " was born in slot " + std::to_string(k));
 }

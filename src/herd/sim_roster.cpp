@@ -83,18 +83,6 @@ std::string Portrait(int colorIndex) {
     return "cat" + std::to_string(colorIndex);
 }
 
-MateBehaviorController* MemberIn(const SimManager& sm, int k) {
-    if (!ValidSlot(k))
-        return nullptr;
-    platform::GameObject* o = sm.mateAnimals[static_cast<size_t>(k)].Get();
-    return o ? o->GetComponent<MateBehaviorController>() : nullptr;
-}
-
-int RecordOf(const SimManager& sm, int k) {
-    int record = sm.packIndexOrganization[static_cast<size_t>(k) + 1];
-    return record >= 0 && record < SimManager::kPackSlots ? record : k + 1;
-}
-
 } // namespace
 
 void SimManager::SetupRoster() {
@@ -108,6 +96,7 @@ void SimManager::SetupRoster() {
     platform::BindHud(s, mateEntryHealthSliders, "mateEntryHealthSliders");
     platform::BindHud(s, mate_pictureSprites, "mate_pictureSprites");
     platform::BindHud(s, mate_levelLabel, "mate_levelLabel");
+    platform::BindHud(s, mate_nameLabels, "mate_nameLabels");
     platform::BindHud(s, matePanel, "matePanel");
     platform::BindHud(s, mateHoverPanels, "mateHoverPanels");
     // Each hover panel carries the widget that keeps it over its member.
@@ -181,7 +170,7 @@ void SimManager::RefreshMateInfo() {
     const bool anyOccupied = AnyMateSlotOccupied();
     for (int i = 0; i < kHerdSlots; ++i) {
         size_t u = static_cast<size_t>(i);
-        MateBehaviorController* mate = MemberIn(*this, i);
+        MateBehaviorController* mate = MateAt(i);
         // A member stays in a slot that locked again (its high-level neighbour left); an empty one locks.
         if (!mate) {
             bool unlocked = MateSlotUnlocked(i);
@@ -199,15 +188,19 @@ void SimManager::RefreshMateInfo() {
             mate_levelLabel[u]->text = std::to_string(mateCurrentLevel[u]);
         if (platform::Sprite* portrait = mate_pictureSprites[u].Get()) {
             portrait->spriteName = Portrait(mate->mateMatIndex);
-            portrait->color = StoredTint(s, keys.Member(RecordOf(*this, i), SaveKeys::kWolfTint));
+            portrait->color = StoredTint(s, keys.Member(PackRecordOf(i), SaveKeys::kWolfTint));
         }
         if (mateEntryHealthSliders[u])
             mateEntryHealthSliders[u]->SetValue(mateMaxHealth[u] > 0
                                                     ? static_cast<float>(mateCurrentHealth[u]) /
                                                           static_cast<float>(mateMaxHealth[u])
                                                     : 1.0f);
+        if (mate_nameLabels[u])
+            mate_nameLabels[u]->text = animalNames[static_cast<size_t>(PackRecordOf(i))];
     }
     UpdateNames();
+    // The herd strip's rows follow the roster too.
+    RefreshHerdHealthRows();
 }
 
 void SimManager::ToggleMatePanel() {
@@ -224,7 +217,7 @@ void SimManager::ToggleMatePanel() {
 }
 
 void SimManager::ToggleMateActionsPanel(int mateIndex) {
-    if (!MemberIn(*this, mateIndex) || !mateAliveStatus[static_cast<size_t>(mateIndex)])
+    if (!MateAt(mateIndex) || !mateAliveStatus[static_cast<size_t>(mateIndex)])
         return;
     size_t u = static_cast<size_t>(mateIndex);
     if (Shown(mateActionsPanels[u])) {
@@ -296,7 +289,7 @@ void SimManager::HideAllMateActions() {
 // Orders
 
 void SimManager::SetDogFollow(int dogIndex) {
-    MateBehaviorController* mate = MemberIn(*this, dogIndex);
+    MateBehaviorController* mate = MateAt(dogIndex);
     if (!mate)
         return;
     mate->FollowPlayer();
@@ -305,7 +298,7 @@ void SimManager::SetDogFollow(int dogIndex) {
 }
 
 void SimManager::SetDogHome(int dogIndex) {
-    MateBehaviorController* mate = MemberIn(*this, dogIndex);
+    MateBehaviorController* mate = MateAt(dogIndex);
     if (!mate)
         return;
     mate->ReturnHome();
@@ -314,7 +307,7 @@ void SimManager::SetDogHome(int dogIndex) {
 }
 
 void SimManager::PromptRelease(int mateIndex) {
-    if (!MemberIn(*this, mateIndex))
+    if (!MateAt(mateIndex))
         return;
     // The founder is the slot itself: letting it go would leave the save without its first horse.
     if (packIndexOrganization[static_cast<size_t>(mateIndex) + 1] == 0) {
@@ -330,14 +323,14 @@ void SimManager::CancelRelease(int mateIndex) {
 }
 
 void SimManager::ReleaseDog(int mateIndex) {
-    if (!MemberIn(*this, mateIndex))
+    if (!MateAt(mateIndex))
         return;
     size_t k = static_cast<size_t>(mateIndex);
     int record = packIndexOrganization[k + 1];
     // Reached only through the prompt, which refuses the founder; a direct call must not get round it.
     if (record == 0)
         return;
-    record = RecordOf(*this, mateIndex);
+    record = PackRecordOf(mateIndex);
     HideAllMateActions();
 
     platform::KeyValueStore& s = store();
@@ -370,7 +363,7 @@ void SimManager::ReleaseDog(int mateIndex) {
 // Interactions
 
 void SimManager::CleanMate(int cleanIndex) {
-    MateBehaviorController* mate = MemberIn(*this, cleanIndex);
+    MateBehaviorController* mate = MateAt(cleanIndex);
     if (!canDoMateAction || !mate)
         return;
     mate->GetCleaned();
@@ -382,7 +375,7 @@ void SimManager::CleanMate(int cleanIndex) {
 }
 
 void SimManager::PawMate(int cleanIndex) {
-    MateBehaviorController* mate = MemberIn(*this, cleanIndex);
+    MateBehaviorController* mate = MateAt(cleanIndex);
     if (!canDoMateAction || !mate)
         return;
     mate->Play();
@@ -394,7 +387,7 @@ void SimManager::PawMate(int cleanIndex) {
 }
 
 void SimManager::SnuggleMate(int cleanIndex) {
-    MateBehaviorController* mate = MemberIn(*this, cleanIndex);
+    MateBehaviorController* mate = MateAt(cleanIndex);
     if (!canDoMateAction || !mate)
         return;
     mate->Snuggle();
@@ -406,7 +399,7 @@ void SimManager::SnuggleMate(int cleanIndex) {
 }
 
 void SimManager::WrestleMate(int mateIndex) {
-    MateBehaviorController* mate = MemberIn(*this, mateIndex);
+    MateBehaviorController* mate = MateAt(mateIndex);
     if (!canDoMateAction || !mate)
         return;
     PlayerController* player = curPlayer.Get();
@@ -434,7 +427,7 @@ void SimManager::PackHowl() {
     LoseEnergy();
     WM_INVOKE(StopLosingEnergy, kHowlDrainSeconds);
     for (int k = 0; k < kHerdSlots; ++k)
-        if (MateBehaviorController* mate = MemberIn(*this, k))
+        if (MateBehaviorController* mate = MateAt(k))
             mate->Howl();
 }
 
@@ -468,7 +461,7 @@ void SimManager::PackSleep() {
         button->Fire(kSleepCooldown);
     WM_INVOKE(CanPackSleepAgain, kSleepCooldown);
     for (int k = 0; k < kHerdSlots; ++k)
-        if (MateBehaviorController* mate = MemberIn(*this, k))
+        if (MateBehaviorController* mate = MateAt(k))
             mate->GoToSleep();
 }
 
@@ -487,7 +480,7 @@ void SimManager::PackWakeUp() {
     if (PlayerController* player = curPlayer.Get())
         player->WakeUp();
     for (int k = 0; k < kHerdSlots; ++k)
-        if (MateBehaviorController* mate = MemberIn(*this, k))
+        if (MateBehaviorController* mate = MateAt(k))
             mate->WakeUp();
     GainExperience(kRestedExperience, " Herd Fully Rested!");
 }

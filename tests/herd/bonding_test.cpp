@@ -2,6 +2,8 @@
 // and births that never take a slot they may not.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "herd_fixture.h"
 #include "platform/hud/follow_widget.h"
 #include "platform/hud/widget.h"
@@ -271,6 +273,44 @@ TEST_F(Bonding, AFoalTakingTheLastSlotClosesTheBondPanel) {
     sm().MakeBond();
     EXPECT_EQ(sm().mateAnimals[1].Get(), foal);
     EXPECT_TRUE(horse.activeSelf()) << "the wild horse stays wild";
+}
+
+// After switches the free slot's pack record need not be its herd slot plus one: the recruit's name is
+// saved, shown and announced under the slot's own record, never over the played horse's.
+TEST_F(Bonding, AfterASwitchTheRecruitIsNamedUnderItsSlotsRecord) {
+    sm().curLevel = 15;
+    auto bond = [&] {
+        GameObject& horse = WildHorse();
+        sm().UpdateTargetEnemy(&horse, "", 0.5f);
+        AnswerRight(3);
+    };
+    bond(); // herd slot 0, record 1
+    bond(); // herd slot 1, record 2
+    ASSERT_TRUE(sm().mateAnimals[0] && sm().mateAnimals[1]);
+    // Play as record 1, then as record 2: the founder ends up in herd slot 0, record 1 in herd slot 1.
+    game.Call("PlayAsDog1");
+    game.Call("PlayAsDog2");
+    ASSERT_EQ(sm().packIndexOrganization, (std::array<int, SimManager::kPackSlots>{2, 0, 1, 3, 4, 5}));
+    const std::string played = "Played"; // a name no draw gives
+    sm().SetNewName(played, 0);
+    ASSERT_EQ(sm().animalNames[2], played);
+    game.Call("ReleaseDog2"); // record 1 leaves; its place is free
+    ASSERT_FALSE(sm().mateAnimals[1]);
+
+    bond();
+    ASSERT_TRUE(sm().mateAnimals[1]);
+    const std::string name = sm().animalNames[1];
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(sm().animalNames[2], played);
+    EXPECT_EQ(store().GetString(keys().Member(1, SaveKeys::kAnimalName)), name);
+    EXPECT_EQ(store().GetString(keys().Member(2, SaveKeys::kAnimalName)), played);
+    EXPECT_EQ(store().GetInt(keys().Member(1, SaveKeys::kWolfLevel)), 8);
+    EXPECT_EQ(sm().mate_nameLabels[1]->text, name);
+    EXPECT_EQ(sm().mate_nameLabels[0]->text, sm().animalNames[0]);
+    bool announced = false;
+    for (const auto& [at, text] : game.scene().host().events)
+        announced = announced || text == name + " joined the herd in slot 1";
+    EXPECT_TRUE(announced);
 }
 
 } // namespace

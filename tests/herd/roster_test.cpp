@@ -2,10 +2,12 @@
 // howl and the herd sleep, on the real scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "herd_fixture.h"
+#include "platform/hud/follow_widget.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/sky/sky.h"
@@ -315,6 +317,70 @@ TEST_F(HerdRoster, HerdSleepHidesTheHudSpeedsTheDayAndRestsTheHerd) {
     EXPECT_FALSE(sm().canPackSleep);
     game.Seconds(2.0);
     EXPECT_TRUE(sm().canPackSleep);
+}
+
+// The hover panel comes with the horse's member detector: over the member it stands beside, with that
+// member's health, level and gender, and its interactions pressable; not while the horse is locked on a
+// fight, and never for an object that does not hold the slot.
+TEST_F(HerdRoster, HoverPanelShowsOverTheMemberTheHorseStandsBeside) {
+    platform::Hud& hud = platform::Hud::Of(game.scene());
+    sm().curLevel = 15;
+    MateBehaviorController& mate = Join(1, 7);
+    mate.genderIndex = 1;
+    sm().mateCurrentHealth[1] = 30;
+    sm().mateMaxHealth[1] = 120;
+    ASSERT_GE(sm().genderColors.size(), 2u);
+    const Vec3 beside = game.horsePosition() + Vec3(1.5f, 0, 0);
+    const Vec3 away = game.horsePosition() + Vec3(25.0f, 0, 0);
+    auto place = [&](Vec3 at) {
+        mate.transform().SetPosition(at);
+        game.Frames(3);
+    };
+    place(away);
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[1]));
+
+    place(beside);
+    ASSERT_TRUE(Shown(sm().mateHoverPanels[1]));
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[0]));
+    EXPECT_FLOAT_EQ(sm().mateHoverHealthSliders[1]->value(), 0.25f);
+    EXPECT_EQ(sm().mateHoverLevelLabels[1]->text, "7");
+    EXPECT_EQ(sm().mateSymbolOutline[1]->color, sm().genderColors[1]);
+    platform::GameObject* anchor = mate.panelFollowTarget.Get();
+    EXPECT_EQ(sm().mateHoverScripts[1]->target(), anchor ? &anchor->transform() : &mate.transform());
+    // It keeps over the member as the member moves about the horse.
+    const Vec3 shownAt = sm().mateHoverScripts[1]->lastScreenPoint();
+    place(beside + Vec3(0, 0, 1.5f));
+    ASSERT_TRUE(Shown(sm().mateHoverPanels[1]));
+    const Vec3 movedTo = sm().mateHoverScripts[1]->lastScreenPoint();
+    EXPECT_GT(std::hypot(movedTo.x - shownAt.x, movedTo.y - shownAt.y), 1.0f) << "the panel moved with it";
+    // Its interactions are there to press.
+    int before = sm().curExperience;
+    EXPECT_TRUE(hud.Press("CleanMate2"));
+    EXPECT_EQ(sm().curExperience - before, 50);
+
+    place(away);
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[1]));
+    EXPECT_EQ(sm().mateHoverScripts[1]->target(), nullptr);
+
+    // Locked on a fight: the panel stays shut.
+    game.horse().lockedOnEnemy = true;
+    place(beside);
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[1]));
+    game.horse().lockedOnEnemy = false;
+    place(away);
+
+    // A herd-member object that does not hold the slot it names opens nothing.
+    MateBehaviorController& stray = game.Spawn(beside, 1);
+    game.Frames(3);
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[1]));
+    game.scene().Destroy(stray.gameObject());
+    game.Frames(1);
+
+    // Letting the member go closes its panel with it.
+    place(beside);
+    ASSERT_TRUE(Shown(sm().mateHoverPanels[1]));
+    game.Call("ReleaseDog2");
+    EXPECT_FALSE(Shown(sm().mateHoverPanels[1]));
 }
 
 } // namespace
