@@ -1,22 +1,33 @@
 // Whole frames of the real game scene on a fresh save held in memory: what one 1/60 s frame of the default
-// world costs on one core, with the horse standing at the spawn, with it walking near the animals, and with
-// it walking there followed by a herd of five.
+// world costs on one core, with the horse standing at the spawn, with it walking among the animals of a
+// spawn point, and with it walking there followed by a herd of five. "layer_x_bullet" is our physics layer
+// (the fixed step without the game's event handlers) over Bullet's own step in the same frames.
 
 #include <benchmark/benchmark.h>
 #include <sstream>
 
 #include "app/host.h"
 #include "core/save_keys.h"
+#include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
+#include "wildlife/enemy_behavior_controller.h"
 
 namespace {
+
+void ReportPhysics(benchmark::State& state, const platform::PhysicsWorld& physics) {
+    const platform::PhysicsStepTiming& t = physics.timing();
+    state.counters["layer_x_bullet"] = t.bulletSeconds > 0 ? t.layerSeconds() / t.bulletSeconds : 0.0;
+}
 
 void BM_FrameAtSpawn(benchmark::State& state) {
     platform::MemoryStore store;
     app::HeadlessHost host(store, 1);
     host.RunSeconds(3.0); // start-up, pools filled
+    auto* physics = host.scene().GetSystem<platform::PhysicsWorld>();
+    physics->SetTimingEnabled(true);
     for (auto _ : state)
         host.RunFrames(1);
+    ReportPhysics(state, *physics);
 }
 BENCHMARK(BM_FrameAtSpawn)->Unit(benchmark::kMicrosecond);
 
@@ -31,6 +42,8 @@ void StoreHerdOfFive(platform::KeyValueStore& store) {
     }
 }
 
+// The horse walks a small square beside the first spawn point, so its animals come out and stay around it
+// however long the benchmark runs.
 void WalkAmongAnimals(benchmark::State& state, bool withHerd) {
     platform::MemoryStore store;
     if (withHerd)
@@ -38,9 +51,22 @@ void WalkAmongAnimals(benchmark::State& state, bool withHerd) {
     app::HeadlessHost host(store, 1);
     host.RunSeconds(3.0);
     std::ostringstream sink;
-    host.RunScenario(app::ParseScenario("teleport 40 0 40\nstick 0.7 0.7\nwait 5\n"), sink);
-    for (auto _ : state)
+    host.RunScenario(app::ParseScenario("teleport 52 0 52\nstick 0.7 0.7\nwait 2\nstick 0 0\nwait 6\n"),
+                     sink);
+    const auto sides = app::ParseScenario("stick 1 0\nstick 0 1\nstick -1 0\nstick 0 -1\n");
+    constexpr int kFramesPerSide = 90;
+    auto* physics = host.scene().GetSystem<platform::PhysicsWorld>();
+    physics->SetTimingEnabled(true);
+    int64_t frame = 0;
+    for (auto _ : state) {
+        if (frame % kFramesPerSide == 0)
+            host.Execute(sides[static_cast<size_t>(frame / kFramesPerSide) % sides.size()], sink);
         host.RunFrames(1);
+        ++frame;
+    }
+    ReportPhysics(state, *physics);
+    state.counters["animals"] =
+        static_cast<double>(host.scene().FindComponents<EnemyBehaviorController>().size());
 }
 
 void BM_FrameWalkingAmongAnimals(benchmark::State& state) {

@@ -1,100 +1,86 @@
 // A whole frame of the default world with every spawn point awake and every pooled animal out in the world,
-// against the bare physics step of the same bodies in the same run.
+// against Bullet's own step of the same bodies in the same frames. "x_bullet" is the frame over Bullet's
+// step; "layer_x_bullet" is our physics layer (the fixed step without the game's event handlers) over it.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <chrono>
 #include <vector>
 
-#include "app/host.h"
-#include "core/sim_manager.h"
+#include "busy_world.h"
 #include "platform/physics/physics_world.h"
-#include "platform/store/key_value_store.h"
-#include "wildlife/enemy_behavior_controller.h"
-#include "wildlife/enemy_idle_behavior.h"
-#include "wildlife/proximity_barn_spawner.h"
-#include "wildlife/proximity_enemy_spawner.h"
 
 namespace {
 
-struct BusyWorld {
-    platform::MemoryStore store;
-    std::unique_ptr<app::HeadlessHost> host;
-    int animalsOut = 0;
+using bench::BusyWorld;
 
-    BusyWorld() {
-        host = std::make_unique<app::HeadlessHost>(store, 1);
-        host->RunSeconds(3.0); // start-up, the pools filled, the spawn points awake
-        platform::Scene& scene = host->scene();
-        SimManager& sm = *SimManager::instance;
-        std::vector<platform::GameObject*> points;
-        for (auto* s : scene.FindComponents<ProximityEnemySpawner>()) {
-            s->ActivateSpawner();
-            points.push_back(&s->gameObject());
-        }
-        for (auto* s : scene.FindComponents<ProximityBarnSpawner>()) {
-            s->ActivateSpawner();
-            points.push_back(&s->gameObject());
-        }
-        // Whatever the batches left in the pools comes out too, spread over the spawn points.
-        size_t next = 0;
-        auto drain = [&](SimManager::Dinosaurs& kind) {
-            while (platform::GameObject* a = sm.TakeFromPool(kind)) {
-                platform::Vec3 at = points[next++ % points.size()]->transform().position();
-                at += platform::Vec3(scene.random().Range(-6.0f, 6.0f), 0.0f,
-                                     scene.random().Range(-6.0f, 6.0f));
-                a->transform().SetPosition(at);
-                if (auto* idle = a->GetComponent<EnemyIdleBehavior>())
-                    idle->initPosition = at;
-            }
-        };
-        for (auto& kind : sm.forestAnimalList)
-            drain(kind);
-        for (auto& kind : sm.crocodileList)
-            drain(kind);
-        drain(sm.barnAnimal);
-        host->RunSeconds(2.0); // let everyone land and settle into their paces
-        animalsOut = static_cast<int>(scene.FindComponents<EnemyBehaviorController>().size());
-    }
-};
-
-BusyWorld& World() {
-    static BusyWorld world;
-    return world;
+void ReportAgainstBullet(benchmark::State& state, const platform::PhysicsWorld& physics, double wallSeconds) {
+    const platform::PhysicsStepTiming& t = physics.timing();
+    double n = static_cast<double>(state.iterations());
+    state.counters["bullet_us"] = n > 0 ? 1e6 * t.bulletSeconds / n : 0.0;
+    state.counters["x_bullet"] = t.bulletSeconds > 0 ? wallSeconds / t.bulletSeconds : 0.0;
+    state.counters["layer_x_bullet"] = t.bulletSeconds > 0 ? t.layerSeconds() / t.bulletSeconds : 0.0;
 }
 
 void BM_WildlifeFrame(benchmark::State& state) {
-    BusyWorld& w = World();
-    for (auto _ : state)
+    BusyWorld& w = BusyWorld::Get();
+    auto* physics = w.host->scene().GetSystem<platform::PhysicsWorld>();
+    physics->ResetTiming();
+    physics->SetTimingEnabled(true);
+    double wall = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         w.host->RunFrames(1);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    physics->SetTimingEnabled(false);
+    ReportAgainstBullet(state, *physics, wall);
     state.counters["animals"] = w.animalsOut;
-    state.counters["bodies"] =
-        static_cast<double>(w.host->scene().GetSystem<platform::PhysicsWorld>()->bodyCount());
+    state.counters["bodies"] = static_cast<double>(physics->bodyCount());
 }
 
 // The same bodies stepped alone, asleep where they rest: the floor of what physics costs.
 void BM_BarePhysicsStepResting(benchmark::State& state) {
-    BusyWorld& w = World();
+    BusyWorld& w = BusyWorld::Get();
     auto* physics = w.host->scene().GetSystem<platform::PhysicsWorld>();
-    for (auto _ : state)
+    physics->ResetTiming();
+    physics->SetTimingEnabled(true);
+    double wall = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         physics->FixedStep(0.02f);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    physics->SetTimingEnabled(false);
+    ReportAgainstBullet(state, *physics, wall);
     state.counters["animals"] = w.animalsOut;
     state.counters["colliders"] = static_cast<double>(physics->colliderCount());
 }
 
-// The same bodies stepped alone while each walks on as in play (a step's worth along its facing at 1.5 m/s,
+// The same bodies stepped alone while each walks as in play (a step's worth along its facing at 1.5 m/s,
 // written to its transform the way the behaviours move it), so the contacts change as they do in a frame.
+// Each also turns a little every step: walking circles of a few metres, the animals stay where they are
+// however long the benchmark runs.
 void BM_BarePhysicsStepWalking(benchmark::State& state) {
-    BusyWorld& w = World();
+    BusyWorld& w = BusyWorld::Get();
     platform::Scene& scene = w.host->scene();
     auto* physics = scene.GetSystem<platform::PhysicsWorld>();
     std::vector<platform::Transform*> walkers;
     for (auto* c : scene.FindComponents<EnemyBehaviorController>())
         walkers.push_back(&c->transform());
+    physics->ResetTiming();
+    physics->SetTimingEnabled(true);
+    double wall = 0.0;
     for (auto _ : state) {
-        for (platform::Transform* t : walkers)
+        auto start = std::chrono::steady_clock::now();
+        for (platform::Transform* t : walkers) {
             t->Translate(platform::Vec3(0.0f, 0.0f, 0.03f));
+            t->Rotate(platform::math::kUp, 1.5f, platform::Space::World);
+        }
         physics->FixedStep(0.02f);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    physics->SetTimingEnabled(false);
+    ReportAgainstBullet(state, *physics, wall);
     state.counters["animals"] = w.animalsOut;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -250,6 +251,8 @@ struct PhysicsWorld::Impl {
     uint32_t nextColliderId = 1;
     uint32_t nextSerial = 1;
     float dampingStep = 0.02f;
+    bool timingEnabled = false;
+    PhysicsStepTiming timing;
 
     Impl() {
         world.setGravity(btVector3(0, kDefaultGravity, 0));
@@ -860,13 +863,27 @@ struct PhysicsWorld::Impl {
         }
         SyncColliders(false);
         SyncBodies(true);
-        world.stepSimulation(step, 0, step);
+        if (timingEnabled) {
+            auto start = std::chrono::steady_clock::now();
+            world.stepSimulation(step, 0, step);
+            timing.bulletSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } else {
+            world.stepSimulation(step, 0, step);
+        }
         WriteBack();
         SyncColliders(true); // volumes follow the poses just written
         CollectContacts();
         SettleStatics();
         DiffPairs();
-        Dispatch();
+        if (timingEnabled) {
+            auto start = std::chrono::steady_clock::now();
+            Dispatch();
+            timing.dispatchSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } else {
+            Dispatch();
+        }
     }
 
     // Re-adds everything on the given layers so the broadphase filters their pairs again.
@@ -911,7 +928,27 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::FixedStep(float step) {
     if (!(step > 0.0f) || !std::isfinite(step))
         return;
+    if (!impl_->timingEnabled) {
+        impl_->Step(step);
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
     impl_->Step(step);
+    impl_->timing.stepSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++impl_->timing.steps;
+}
+
+void PhysicsWorld::SetTimingEnabled(bool enabled) {
+    impl_->timingEnabled = enabled;
+}
+
+const PhysicsStepTiming& PhysicsWorld::timing() const {
+    return impl_->timing;
+}
+
+void PhysicsWorld::ResetTiming() {
+    impl_->timing = PhysicsStepTiming{};
 }
 
 void PhysicsWorld::SyncTransforms() {

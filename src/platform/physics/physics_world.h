@@ -58,6 +58,16 @@
 
 namespace platform {
 
+// Wall time spent in fixed steps, for benchmarks that compare our layer with Bullet's own step.
+struct PhysicsStepTiming {
+    uint64_t steps = 0;
+    double stepSeconds = 0.0;     // the whole of FixedStep
+    double bulletSeconds = 0.0;   // Bullet's stepSimulation within it
+    double dispatchSeconds = 0.0; // the game's trigger and collision handlers within it
+    // What our layer costs besides Bullet, without the handlers the game runs from it.
+    double layerSeconds() const { return stepSeconds - dispatchSeconds; }
+};
+
 struct RaycastHit {
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr; // the collider's own object
@@ -94,6 +104,11 @@ public:
     // Colliders whose shapes touch the sphere, each once, in registration order. Returns their count.
     int OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                       std::vector<Collider*>& out) const;
+
+    // Off by default, so play never reads the clock.
+    void SetTimingEnabled(bool enabled);
+    const PhysicsStepTiming& timing() const;
+    void ResetTiming();
 
     // Counters for tests and dumps.
     size_t bodyCount() const;
