@@ -230,10 +230,12 @@ void GameObject::PropagateActive(bool nowActive) {
                 scene_->StopRoutinesOf(c); // routines stop with the object, enabled or not
             continue;
         }
-        if (nowActive)
+        if (nowActive) {
+            scene_->ListComponent(*c);
             c->OnEnable();
-        else
+        } else {
             scene_->OnComponentDisabled(*c, true);
+        }
         // A hook may have flipped our state back; stop propagating a stale change. Unloading disables
         // everything without touching the active flags, so there is nothing to go stale.
         if (!scene_->tearingDown_ && activeInHierarchy() != nowActive)
@@ -249,14 +251,17 @@ void GameObject::PropagateActive(bool nowActive) {
 
 Component& GameObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    c->index_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (awoken_) {
         // The object is live: the new component is created now.
         ref.awoken_ = true;
         ref.Awake();
-        if (ref.enabled_ && activeInHierarchy())
+        if (ref.enabled_ && activeInHierarchy()) {
+            scene_->ListComponent(ref);
             ref.OnEnable();
+        }
     }
     return ref;
 }
@@ -300,10 +305,12 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!awoken_ || !object_->activeInHierarchy())
         return;
-    if (enabled)
+    if (enabled) {
+        scene().ListComponent(*this);
         OnEnable();
-    else
+    } else {
         scene().OnComponentDisabled(*this, false);
+    }
 }
 
 void Component::Invoke(std::string_view name, std::function<void()> fn, float delay) {
@@ -466,6 +473,8 @@ Scene::~Scene() {
         for (auto& s : systems_)
             s->OnObjectDestroyed(*o);
     // Components may refer to systems in their destructors; free objects before systems.
+    for (PassList& list : passes_)
+        list.entries.clear();
     order_.clear();
     slots_.clear();
     systems_.clear();
@@ -489,13 +498,16 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     Slot& slot = slots_[index];
     slot.object.reset(new GameObject(*this, ObjectId{index, slot.generation}, std::move(name)));
     GameObject& obj = *slot.object;
+    obj.seq_ = nextObjectSeq_++;
     if (parent)
         obj.transform_.SetParent(parent, false);
     order_.push_back(&obj);
     if (building())
         buildPending_.push_back(&obj);
-    else
+    else {
         obj.awoken_ = true; // nothing to run yet: components added later are created one by one
+        obj.awokenAt_ = awakeCounter_++;
+    }
     return obj;
 }
 
@@ -573,6 +585,7 @@ void Scene::RunCreationHooks(GameObject& object) {
     if (object.awoken_)
         return;
     object.awoken_ = true;
+    object.awokenAt_ = awakeCounter_++;
     // Components a hook adds from here on get their own hooks at once (Attach), so each pass covers only
     // the ones the build made.
     const size_t built = object.components_.size();
@@ -587,8 +600,10 @@ void Scene::RunCreationHooks(GameObject& object) {
         return;
     for (size_t i = 0; i < built; ++i) {
         Component* c = object.components_[i].get();
-        if (c->enabled_ && object.activeInHierarchy())
+        if (c->enabled_ && object.activeInHierarchy()) {
+            ListComponent(*c);
             c->OnEnable();
+        }
     }
 }
 
@@ -662,23 +677,84 @@ void Scene::EnsureStarted(Component& c) {
     c.Start();
 }
 
-// Visits enabled components on active objects that existed when the pass began, in creation order.
-template <class Fn> void Scene::ForEachLiveComponent(Fn&& fn) {
-    std::vector<ObjectRef> snapshot;
-    snapshot.reserve(order_.size());
-    for (GameObject* o : order_)
-        if (o->awoken_)
-            snapshot.emplace_back(o);
-    for (const ObjectRef& ref : snapshot) {
-        GameObject* o = ref.Get();
-        if (!o || o->destroyRequested_)
+bool Scene::NeedsPass(const Component& c, Pass p) {
+    // A Start still to run is due in whichever pass reaches the component first.
+    return (c.hooks_ & PassBit(p)) != 0 || ((c.hooks_ & PassBit(Pass::Start)) != 0 && !c.started_);
+}
+
+uint64_t Scene::PassKey(const Component& c) {
+    return (c.object_->seq_ << 24) | c.index_;
+}
+
+void Scene::ListComponent(Component& c) {
+    const uint64_t key = PassKey(c);
+    for (Pass p : {Pass::Start, Pass::Fixed, Pass::Update, Pass::Late}) {
+        if ((c.listed_ & PassBit(p)) || !NeedsPass(c, p))
             continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->awoken_ || !c->enabled_ || !o->activeInHierarchy())
-                continue;
-            fn(*c);
+        PassList& list = passes_[static_cast<size_t>(p)];
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), key,
+                                   [](const PassEntry& e, uint64_t k) { return e.key < k; });
+        list.entries.insert(at, PassEntry{key, &c});
+        ++list.version;
+        c.listed_ |= PassBit(p);
+    }
+}
+
+void Scene::UnlistComponent(Component& c) {
+    const uint64_t key = PassKey(c);
+    for (Pass p : {Pass::Start, Pass::Fixed, Pass::Update, Pass::Late}) {
+        if (!(c.listed_ & PassBit(p)))
+            continue;
+        PassList& list = passes_[static_cast<size_t>(p)];
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), key,
+                                   [](const PassEntry& e, uint64_t k) { return e.key < k; });
+        if (at != list.entries.end() && at->component == &c) {
+            list.entries.erase(at);
+            ++list.version;
         }
+        c.listed_ &= static_cast<uint8_t>(~PassBit(p));
+    }
+}
+
+// Visits, in creation order, the enabled components on active objects that were awoken when the pass
+// began and that need this pass. Components listed or made live by a hook during the pass are reached if
+// they come later in the order, as a walk over every object would reach them.
+template <class Fn> void Scene::RunPass(Pass p, Fn&& fn) {
+    PassList& list = passes_[static_cast<size_t>(p)];
+    const uint64_t mark = awakeCounter_;
+    uint64_t seen = list.version;
+    uint64_t last = 0;
+    bool visited = false;
+    size_t i = 0;
+    for (;;) {
+        if (list.version != seen) {
+            seen = list.version;
+            i = visited ? static_cast<size_t>(
+                              std::upper_bound(list.entries.begin(), list.entries.end(), last,
+                                               [](uint64_t k, const PassEntry& e) { return k < e.key; }) -
+                              list.entries.begin())
+                        : 0;
+        }
+        if (i >= list.entries.size())
+            break;
+        const PassEntry e = list.entries[i];
+        Component& c = *e.component;
+        GameObject& o = *c.object_;
+        last = e.key;
+        visited = true;
+        if (o.awokenAt_ >= mark) {
+            ++i; // made during this pass: next pass
+            continue;
+        }
+        if (!NeedsPass(c, p) || !c.awoken_ || !c.enabled_ || o.destroyRequested_ || !o.activeInHierarchy()) {
+            list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
+            c.listed_ &= static_cast<uint8_t>(~PassBit(p));
+            seen = ++list.version;
+            continue;
+        }
+        fn(c);
+        if (list.version == seen)
+            ++i;
     }
 }
 
@@ -700,9 +776,9 @@ void Scene::ResumeRoutine(Routine& r) {
 void Scene::RunFixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachLiveComponent([this](Component& c) {
+    RunPass(Pass::Fixed, [this](Component& c) {
         EnsureStarted(c);
-        if (c.enabled_ && c.gameObject().activeInHierarchy())
+        if ((c.hooks_ & PassBit(Pass::Fixed)) && c.enabled_ && c.gameObject().activeInHierarchy())
             c.FixedUpdate();
     });
     for (size_t i = 0; i < systems_.size(); ++i)
@@ -799,8 +875,10 @@ void Scene::FlushDestroyed() {
             for (auto& s : systems_)
                 s->OnObjectDestroyed(*o);
         for (GameObject* o : batch) {
-            for (auto& c : o->components_)
+            for (auto& c : o->components_) {
                 DropComponentState(c.get());
+                UnlistComponent(*c);
+            }
             if (Transform* p = o->transform().parent()) {
                 auto& siblings = p->children_;
                 siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()),
@@ -840,7 +918,7 @@ void Scene::Frame(float dt) {
 
     // 1. Input, then pending Start hooks.
     input_->BeginFrame();
-    ForEachLiveComponent([this](Component& c) { EnsureStarted(c); });
+    RunPass(Pass::Start, [this](Component& c) { EnsureStarted(c); });
 
     // 2. Fixed steps. The step length is re-read every step, so a change inside a step applies at once.
     fixedAccumulator_ += static_cast<double>(frameDelta);
@@ -858,9 +936,9 @@ void Scene::Frame(float dt) {
     time_.deltaTime = frameDelta;
 
     // 3. Frame hooks.
-    ForEachLiveComponent([this](Component& c) {
+    RunPass(Pass::Update, [this](Component& c) {
         EnsureStarted(c);
-        if (c.enabled_ && c.gameObject().activeInHierarchy())
+        if ((c.hooks_ & PassBit(Pass::Update)) && c.enabled_ && c.gameObject().activeInHierarchy())
             c.Update();
     });
 
@@ -873,9 +951,9 @@ void Scene::Frame(float dt) {
         systems_[i]->Advance(time_.deltaTime, time_.unscaledDeltaTime);
 
     // 7. Late hooks, then what must follow the cameras' final pose.
-    ForEachLiveComponent([this](Component& c) {
+    RunPass(Pass::Late, [this](Component& c) {
         EnsureStarted(c);
-        if (c.enabled_ && c.gameObject().activeInHierarchy())
+        if ((c.hooks_ & PassBit(Pass::Late)) && c.enabled_ && c.gameObject().activeInHierarchy())
             c.LateUpdate();
     });
     for (size_t i = 0; i < systems_.size(); ++i)

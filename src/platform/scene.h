@@ -4,6 +4,7 @@
 // (clock, random generator, input, deferred calls, timed routines, entry points, templates, systems).
 // The order of one frame is documented on Scene::Frame.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -190,6 +191,8 @@ private:
     bool activeSelf_ = true;
     bool awoken_ = false;
     bool destroyRequested_ = false;
+    uint64_t seq_ = 0;      // creation order: the order of every pass
+    uint64_t awokenAt_ = 0; // a pass visits only objects awoken before it began
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
@@ -256,8 +259,30 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    uint8_t hooks_ = 0;  // the pass hooks its class overrides, as PassBit
+    uint8_t listed_ = 0; // the pass lists that hold it
+    uint32_t index_ = 0; // its place on its object
     std::vector<std::pair<std::string, std::function<void()>>> operations_;
 };
+
+// Which per-frame hooks a component class overrides, so passes skip the classes that have none.
+// An override the check cannot see (a private one) counts as present.
+enum class Pass : uint8_t { Start, Fixed, Update, Late };
+constexpr uint8_t PassBit(Pass p) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(p));
+}
+template <class T> constexpr uint8_t OverriddenHooks() {
+    uint8_t bits = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Start), void (Component::*)()>; })
+        bits |= PassBit(Pass::Start);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+        bits |= PassBit(Pass::Fixed);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; })
+        bits |= PassBit(Pass::Update);
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+        bits |= PassBit(Pass::Late);
+    return bits;
+}
 
 #define WM_INVOKE(Method, delay)                                                                             \
     Invoke(                                                                                                  \
@@ -443,9 +468,25 @@ private:
         bool running;
     };
 
+    // Components a pass may visit, in pass order (object creation, then place on the object). A list may
+    // hold components that went inactive since; a pass drops those when it reaches them, and anything
+    // that can make a component live lists it again (ListComponent).
+    struct PassEntry {
+        uint64_t key;
+        Component* component;
+    };
+    struct PassList {
+        std::vector<PassEntry> entries;
+        uint64_t version = 0; // changes with every insertion or removal
+    };
+
     void RunCreationHooks(GameObject& object);
     void EnsureStarted(Component& c);
-    template <class Fn> void ForEachLiveComponent(Fn&& fn);
+    static bool NeedsPass(const Component& c, Pass p);
+    static uint64_t PassKey(const Component& c);
+    void ListComponent(Component& c);
+    void UnlistComponent(Component& c);
+    template <class Fn> void RunPass(Pass p, Fn&& fn);
     void RunFixedStep();
     void RunDeferredCalls();
     void RunRoutines();
@@ -480,6 +521,9 @@ private:
         DumpContributor fn;
     };
     std::multimap<std::string, DumpEntry, std::less<>> dumps_;
+    std::array<PassList, 4> passes_;
+    uint64_t nextObjectSeq_ = 0;
+    uint64_t awakeCounter_ = 0;
     uint64_t nextSeq_ = 0;
     double fixedAccumulator_ = 0.0;
     bool tearingDown_ = false;
@@ -498,6 +542,7 @@ template <class T, class... Args> T& GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    c->hooks_ = OverriddenHooks<T>();
     Attach(std::move(c));
     return ref;
 }

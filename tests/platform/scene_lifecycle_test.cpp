@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -410,6 +411,97 @@ TEST(Dumps, ContributorsGoWithTheirOwner) {
     EXPECT_TRUE(w.scene.Dump("state").contains("a"));
     w.scene.Frame(0.02f);
     EXPECT_EQ(w.scene.Dump("state"), (nlohmann::json{{"b", "b"}, {"system", true}}));
+}
+
+// ---------------------------------------------------------------- which components a pass visits
+
+// Only a frame hook, and a Start of its own that enables a sibling object's component.
+class Updater : public Component {
+public:
+    Updater(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Update() override {
+        log_.push_back(name_ + ".Update");
+        if (onUpdate)
+            onUpdate();
+    }
+    std::function<void()> onUpdate;
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+class Starter : public Component {
+public:
+    Starter(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Start() override { log_.push_back(name_ + ".Start"); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+// A component made live during a pass is reached in that pass when it comes later in scene order, and
+// waits for the next pass when it comes earlier or its object was made during the pass; the Start of a
+// class with no other hook runs in whichever pass reaches it first.
+TEST(ScenePasses, ComponentsMadeLiveMidPassFollowSceneOrder) {
+    std::vector<std::string> log;
+    World w;
+    GameObject& early = w.scene.CreateObject("early");
+    auto& earlyStarter = early.AddComponent<Starter>(log, "early");
+    earlyStarter.SetEnabled(false);
+    GameObject& driver = w.scene.CreateObject("driver");
+    auto& updater = driver.AddComponent<Updater>(log, "driver");
+    GameObject& late = w.scene.CreateObject("late");
+    late.SetActive(false);
+    late.AddComponent<Starter>(log, "lateStarter");
+    late.AddComponent<Recorder>(log, "late");
+    GameObject* made = nullptr;
+    updater.onUpdate = [&] {
+        earlyStarter.SetEnabled(true);
+        late.SetActive(true);
+        made = &w.scene.CreateObject("made");
+        made->AddComponent<Recorder>(log, "made");
+        updater.onUpdate = nullptr;
+    };
+    log.clear();
+    w.scene.Frame(0.02f);
+    w.scene.Frame(0.02f);
+    std::vector<std::string> expected = {// frame 1: the frame pass, then the late pass
+                                         "driver.Update", "late.OnEnable", "made.Awake", "made.OnEnable",
+                                         "lateStarter.Start", "late.Start", "late.Update", "early.Start",
+                                         "late.LateUpdate", "made.Start", "made.LateUpdate",
+                                         // frame 2
+                                         "late.FixedUpdate", "made.FixedUpdate", "driver.Update",
+                                         "late.Update", "made.Update", "late.LateUpdate", "made.LateUpdate"};
+    EXPECT_EQ(log, expected);
+}
+
+// Deactivating and reactivating between frames, or disabling and re-enabling a component, keeps it in its
+// passes once, in its place; a component added to a live object joins the passes at once.
+TEST(ScenePasses, ActivityChangesBetweenFramesKeepOnePlaceInEachPass) {
+    std::vector<std::string> log;
+    World w;
+    GameObject& a = w.scene.CreateObject("a");
+    auto& ra = a.AddComponent<Recorder>(log, "a");
+    GameObject& b = w.scene.CreateObject("b");
+    b.AddComponent<Updater>(log, "b");
+    w.scene.Frame(0.02f);
+    a.SetActive(false);
+    a.SetActive(true);
+    ra.SetEnabled(false);
+    ra.SetEnabled(true);
+    a.AddComponent<Updater>(log, "a2");
+    b.SetActive(false);
+    log.clear();
+    w.scene.Frame(0.02f);
+    std::vector<std::string> expected = {"a.FixedUpdate", "a.Update", "a2.Update", "a.LateUpdate"};
+    EXPECT_EQ(log, expected);
+    b.SetActive(true);
+    log.clear();
+    w.scene.Frame(0.02f);
+    expected = {"a.FixedUpdate", "a.Update", "a2.Update", "b.Update", "a.LateUpdate"};
+    EXPECT_EQ(log, expected);
 }
 
 } // namespace
