@@ -42,7 +42,7 @@ void StoreHerdOfFive(platform::KeyValueStore& store) {
     }
 }
 
-// The horse walks a small square beside the first spawn point, so its animals come out and stay around it
+// The horse walks a small square between two spawn points, so their animals come out and stay around it
 // however long the benchmark runs.
 void WalkAmongAnimals(benchmark::State& state, bool withHerd) {
     platform::MemoryStore store;
@@ -51,7 +51,7 @@ void WalkAmongAnimals(benchmark::State& state, bool withHerd) {
     app::HeadlessHost host(store, 1);
     host.RunSeconds(3.0);
     std::ostringstream sink;
-    host.RunScenario(app::ParseScenario("teleport 52 0 52\nstick 0.7 0.7\nwait 2\nstick 0 0\nwait 6\n"),
+    host.RunScenario(app::ParseScenario("teleport 110 0 -45\nstick 0.7 0.7\nwait 2\nstick 0 0\nwait 6\n"),
                      sink);
     const auto sides = app::ParseScenario("stick 1 0\nstick 0 1\nstick -1 0\nstick 0 -1\n");
     constexpr int kFramesPerSide = 90;
