@@ -34,13 +34,32 @@ GameObject* ObjectRef::Get() const {
 
 void Transform::Touch() {
     stamp_ = ++gTransformStamp;
+    MarkDirty();
 }
 
-uint64_t Transform::HierarchyStamp() const {
-    uint64_t s = stamp_;
-    for (const Transform* p = parent_; p; p = p->parent_)
-        s = std::max(s, p->stamp_);
-    return s;
+void Transform::MarkDirty() {
+    if (dirty_)
+        return;
+    dirty_ = true;
+    for (Transform* c : children_)
+        c->MarkDirty();
+}
+
+void Transform::Recompute() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldStamp_ = stamp_;
+    } else {
+        parent_->Refresh();
+        const Transform& p = *parent_;
+        worldPosition_ = p.worldPosition_ + p.worldRotation_ * (p.worldScale_ * localPosition_);
+        worldRotation_ = glm::normalize(p.worldRotation_ * localRotation_);
+        worldScale_ = p.worldScale_ * localScale_;
+        worldStamp_ = std::max(stamp_, p.worldStamp_);
+    }
+    dirty_ = false;
 }
 
 // A pose that is not finite (a scripted teleport to infinity, a zero quaternion, a turn of infinite degrees)
@@ -72,24 +91,6 @@ void Transform::SetLocalScale(const Vec3& s) {
         return;
     localScale_ = s;
     Touch();
-}
-
-Vec3 Transform::position() const {
-    if (!parent_)
-        return localPosition_;
-    return parent_->TransformPoint(localPosition_);
-}
-
-Quat Transform::rotation() const {
-    if (!parent_)
-        return localRotation_;
-    return glm::normalize(parent_->rotation() * localRotation_);
-}
-
-Vec3 Transform::lossyScale() const {
-    if (!parent_)
-        return localScale_;
-    return parent_->lossyScale() * localScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
@@ -173,6 +174,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    MarkDirty();
     if (parent_)
         parent_->children_.push_back(this);
     if (worldPositionStays) {
@@ -884,9 +886,12 @@ void Scene::FlushDestroyed() {
                 siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform()),
                                siblings.end());
                 o->transform_.parent_ = nullptr;
+                o->transform_.MarkDirty();
             }
-            for (Transform* child : o->transform_.children_)
+            for (Transform* child : o->transform_.children_) {
                 child->parent_ = nullptr; // children are in this batch or a later one
+                child->MarkDirty();
+            }
             o->transform_.children_.clear();
         }
         for (GameObject* o : batch) {

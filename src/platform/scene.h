@@ -84,10 +84,20 @@ public:
     void SetLocalScale(const Vec3& s);
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(math::Euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // World poses are cached; a write marks the transform and everything under it for recomputation.
+    Vec3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetEulerAngles(const Vec3& e) { SetRotation(math::Euler(e)); }
@@ -121,12 +131,23 @@ public:
     // Increases on every write to this transform. HierarchyStamp covers the ancestors too, so a
     // physics body can tell whether anything moved it since it last synchronised.
     uint64_t stamp() const { return stamp_; }
-    uint64_t HierarchyStamp() const;
+    uint64_t HierarchyStamp() const {
+        Refresh();
+        return worldStamp_;
+    }
 
 private:
     friend class GameObject;
     friend class Scene;
     void Touch();
+    // Marks this transform and its descendants stale. A stale transform's descendants are all stale, so
+    // the walk stops at the first one already marked.
+    void MarkDirty();
+    void Refresh() const {
+        if (dirty_)
+            Recompute();
+    }
+    void Recompute() const;
 
     GameObject* object_ = nullptr;
     Transform* parent_ = nullptr;
@@ -135,6 +156,11 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     uint64_t stamp_ = 0;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1.0f};
+    mutable uint64_t worldStamp_ = 0; // the newest stamp on this transform and its ancestors
+    mutable bool dirty_ = true;
 };
 
 class GameObject {
