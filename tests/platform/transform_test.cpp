@@ -106,6 +106,44 @@ TEST(Transform, NonFinitePosesAreRefusedAndTheOldPoseKept) {
     }
 }
 
+// Poses read once are cached; each kind of change above a transform must reach every level below it.
+TEST(Transform, CachedWorldPosesFollowChangesAboveThem) {
+    World w;
+    Transform& root = w.scene.CreateObject("root").transform();
+    Transform& mid = w.scene.CreateObject("mid", &root).transform();
+    Transform& leaf = w.scene.CreateObject("leaf", &mid).transform();
+    Transform& other = w.scene.CreateObject("other").transform();
+    mid.SetLocalPosition({0, 0, 1});
+    leaf.SetLocalPosition({0, 0, 1});
+    other.SetPosition({0, 5, 0});
+    ExpectVec(leaf.position(), {0, 0, 2});
+    uint64_t stamp = leaf.HierarchyStamp();
+
+    root.SetPosition({10, 0, 0});
+    ExpectVec(leaf.position(), {10, 0, 2});
+    EXPECT_GT(leaf.HierarchyStamp(), stamp);
+    root.SetRotation(math::Euler(0, 90, 0));
+    ExpectVec(leaf.position(), {12, 0, 0});
+    ExpectVec(leaf.forward(), {1, 0, 0});
+    root.SetLocalScale(Vec3(3.0f));
+    ExpectVec(leaf.position(), {16, 0, 0});
+    ExpectVec(leaf.lossyScale(), Vec3(3.0f));
+
+    // Moving the middle after the leaf was read, then reparenting the middle without keeping its pose.
+    mid.SetLocalPosition({0, 0, 0});
+    ExpectVec(leaf.position(), {13, 0, 0});
+    mid.SetParent(&other, false);
+    ExpectVec(leaf.position(), {0, 5, 1});
+    ExpectVec(leaf.lossyScale(), Vec3(1.0f));
+
+    // A child taken out of the hierarchy stands at its local pose.
+    Transform& loose = w.scene.CreateObject("loose", &leaf).transform();
+    loose.SetLocalPosition({1, 0, 0});
+    ExpectVec(loose.position(), {1, 5, 1});
+    loose.SetParent(nullptr, false);
+    ExpectVec(loose.position(), {1, 0, 0});
+}
+
 TEST(Transform, StampsReportWritesToAncestors) {
     World w;
     Transform& parent = w.scene.CreateObject("p").transform();
