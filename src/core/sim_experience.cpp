@@ -67,7 +67,7 @@ void SimManager::GainExperience(int expGain, const std::string& textToAdd) {
         return;
     }
     expGain = std::max(expGain, 0);
-    if (howlBuffIsActive && selectedHowlBuffIndex == 1) {
+    if (HowlBuffRunning(1)) {
         const float bonus = static_cast<float>(buffEffectIncreaseAmount) * 0.005f + 0.05f;
         expGain = AddExperience(expGain, static_cast<int>(bonus * static_cast<float>(expGain)));
     }
@@ -177,8 +177,8 @@ void SimManager::UpdateStatsPanel() {
     const float s3 = static_cast<float>(stat_3_EffectIncreaseAmount[p]);
     const float s4 = static_cast<float>(stat_4_EffectIncreaseAmount[p]);
     const float growlBoost = static_cast<float>(buffEffectIncreaseAmount) * 0.5f + 5.0f;
-    const float critBoost = (growlBuffIsActive && selectedGrowlBuffIndex == 3) ? growlBoost : 0.0f;
-    const float defenseBoost = (growlBuffIsActive && selectedGrowlBuffIndex == 2) ? growlBoost : 0.0f;
+    const float critBoost = GrowlBuffRunning(3) ? growlBoost : 0.0f;
+    const float defenseBoost = GrowlBuffRunning(2) ? growlBoost : 0.0f;
 
     auto set = [this](platform::Ref<platform::Label>& field, const char* name, const std::string& text) {
         if (platform::Label* label = BindHud(scene(), field, name))

@@ -443,6 +443,9 @@ public:
     void StartGrowlCooldown();
     // Seconds an activated buff runs: buffDurationTime + buffDurationIncreaseAmount.
     float BuffDuration() const;
+    // Whether the buff of this index runs now: the one activated, whatever the page has chosen since.
+    bool HowlBuffRunning(int index) const { return howlBuffIsActive && activeHowlBuffIndex == index; }
+    bool GrowlBuffRunning(int index) const { return growlBuffIsActive && activeGrowlBuffIndex == index; }
 
     // ---- naming and the on-screen keyboard: ui/sim_naming.cpp ----
     std::array<std::string, kPackSlots> animalNames{};

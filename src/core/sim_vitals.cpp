@@ -156,7 +156,6 @@ void SimManager::RefreshHealthKeepingFraction() {
 
 void SimManager::FixedUpdate() {
     const float buffFactor = static_cast<float>(buffEffectIncreaseAmount) * 0.005f + 1.05f;
-    auto underHowl = [this](int index) { return howlBuffIsActive && selectedHowlBuffIndex == index; };
     const float s1 = curPackIndex >= 0 && curPackIndex < kPackSlots
                          ? static_cast<float>(stat_1_EffectIncreaseAmount[static_cast<size_t>(curPackIndex)])
                          : 0.0f;
@@ -168,7 +167,7 @@ void SimManager::FixedUpdate() {
     } else if (gainHealth) {
         if (healthAmount < 1.0f) {
             float gain = gainSpeed / 3.0f;
-            if (underHowl(kHowlHealth))
+            if (HowlBuffRunning(kHowlHealth))
                 gain *= buffFactor;
             // The last step of a climb stops at full: a vital never reads above 1, nor health above its max.
             healthAmount = std::min(1.0f, healthAmount + gain);
@@ -184,13 +183,13 @@ void SimManager::FixedUpdate() {
 
     // Hunger and thirst: the howl that feeds keeps them refilling whatever else says.
     auto fullness = [&](bool lose, bool& gain, float& amount, const platform::Ref<platform::Slider>& slider) {
-        if (lose && !underHowl(kHowlHungerThirst)) {
+        if (lose && !HowlBuffRunning(kHowlHungerThirst)) {
             if (amount > 0.0f)
                 amount = std::max(0.0f, amount - loseSpeed);
             else
                 DamagePlayer(1, false);
             Show(slider, amount);
-        } else if (gain || underHowl(kHowlHungerThirst)) {
+        } else if (gain || HowlBuffRunning(kHowlHungerThirst)) {
             if (amount < 1.0f)
                 amount = std::min(1.0f, amount + 2.0f * gainSpeed);
             else
@@ -205,7 +204,7 @@ void SimManager::FixedUpdate() {
     if (loseEnergy) {
         if (energyAmount > 0.0f) {
             float loss = energyLoseSpeed / ((s1 + 10.0f) / 10.0f);
-            if (underHowl(kHowlEnergy))
+            if (HowlBuffRunning(kHowlEnergy))
                 loss /= buffFactor;
             energyAmount = std::max(0.0f, energyAmount - loss);
         } else {
@@ -227,7 +226,7 @@ void SimManager::FixedUpdate() {
         Show(healingSlider, healCompletionAmount);
         if (healthAmount < 1.0f) {
             float gain = gainSpeed;
-            if (underHowl(kHowlHealth))
+            if (HowlBuffRunning(kHowlHealth))
                 gain *= buffFactor;
             healthAmount = std::min(1.0f, healthAmount + gain);
             curHealth = static_cast<int>(std::ceil(healthAmount * static_cast<float>(maxHealth)));

@@ -62,7 +62,7 @@ void SimManager::DamagePlayer(int dmgAmount, bool canReduce) {
                        ? static_cast<float>(stat_1_EffectIncreaseAmount[static_cast<size_t>(curPackIndex)])
                        : 0.0f;
         int reduced = static_cast<int>(static_cast<float>(dmg) / (ability1DefenseBoost + 1.0f + s1 / 100.0f));
-        if (growlBuffIsActive && selectedGrowlBuffIndex == kGrowlDefence)
+        if (GrowlBuffRunning(kGrowlDefence))
             dmg = static_cast<int>((0.95f - 0.005f * static_cast<float>(buffEffectIncreaseAmount)) *
                                    static_cast<float>(reduced));
         else
@@ -145,7 +145,7 @@ void SimManager::UnflashHurt() {
 
 // No upper bound here: the next regeneration or healing step that finds the health full brings it back.
 void SimManager::LifestealHealthGain(int gainAmount) {
-    if (howlBuffIsActive && selectedHowlBuffIndex == kHowlHealth)
+    if (HowlBuffRunning(kHowlHealth))
         gainAmount = static_cast<int>(static_cast<float>(gainAmount) *
                                       (1.05f + 0.005f * static_cast<float>(buffEffectIncreaseAmount)));
     curHealth += gainAmount;
@@ -157,7 +157,7 @@ void SimManager::StartHealing() {
     const float buffFactor = 1.05f + 0.005f * static_cast<float>(buffEffectIncreaseAmount);
     if (skillLevel3 >= kInstantHealLevel) {
         float share = kHealShare;
-        if (howlBuffIsActive && selectedHowlBuffIndex == kHowlHealth)
+        if (HowlBuffRunning(kHowlHealth))
             share = kHealShare * buffFactor;
         curHealth += static_cast<int>(share * static_cast<float>(maxHealth));
         for (size_t k = 0; k < static_cast<size_t>(kHerdSlots); ++k) {
@@ -167,7 +167,7 @@ void SimManager::StartHealing() {
             mateCurrentHealth[k] = std::min(mateCurrentHealth[k] + gain, mateMaxHealth[k]);
         }
         float cost = kHealEnergy;
-        if (howlBuffIsActive && selectedHowlBuffIndex == kHowlEnergy)
+        if (HowlBuffRunning(kHowlEnergy))
             cost = kHealEnergy / buffFactor;
         energyAmount -= cost;
         if (energySlider)

@@ -40,7 +40,7 @@ TEST(DamagePlayer, DefenceAndTheDamageGrowlReduceOnlyReducibleDamage) {
         sm.stat_1_EffectIncreaseAmount[static_cast<size_t>(sm.curPackIndex)] = c.defence;
         sm.ability1DefenseBoost = c.ability1Boost;
         sm.growlBuffIsActive = c.damageGrowl;
-        sm.selectedGrowlBuffIndex = 2;
+        sm.activeGrowlBuffIndex = 2;
         sm.buffEffectIncreaseAmount = c.buffEffect;
         sm.curHealth = 100;
         hurt->Sample(0.0f);

@@ -145,7 +145,7 @@ TEST(GainExperience, TheExperienceHowlAddsItsBonusBeforeTheShare) {
         g.AddMember(0, 1);
         g.sm->curExperience = 0;
         g.sm->howlBuffIsActive = true;
-        g.sm->selectedHowlBuffIndex = 1;
+        g.sm->activeHowlBuffIndex = 1;
         g.sm->buffEffectIncreaseAmount = c.effect;
         g.sm->GainExperience(c.gain, "");
         EXPECT_EQ(g.sm->curExperience, c.paid);
@@ -155,7 +155,7 @@ TEST(GainExperience, TheExperienceHowlAddsItsBonusBeforeTheShare) {
     SimScene other;
     other.sm->curExperience = 0;
     other.sm->howlBuffIsActive = true;
-    other.sm->selectedHowlBuffIndex = 2; // another howl: no bonus
+    other.sm->activeHowlBuffIndex = 2; // another howl: no bonus
     other.sm->GainExperience(1000, "");
     EXPECT_EQ(other.sm->curExperience, 0); // the level-up took all of it
     EXPECT_EQ(other.sm->curLevel, 2);
@@ -304,7 +304,7 @@ TEST(StatsPanel, ShowsLevelHealthExperienceAndTheStatFigures) {
         g.sm->stat_4_EffectIncreaseAmount[0] = 9; // another record's stats never show
         g.sm->buffEffectIncreaseAmount = c.effect;
         g.sm->growlBuffIsActive = c.growl;
-        g.sm->selectedGrowlBuffIndex = c.growlIndex;
+        g.sm->activeGrowlBuffIndex = c.growlIndex;
         g.sm->UpdateStatsPanel();
         EXPECT_EQ(g.Text("stats_critLabel"), c.crit);
         EXPECT_EQ(g.Text("stats_dodgeLabel"), c.dodge);

@@ -148,14 +148,14 @@ TEST(Vitals, HowlBuffsFeedAndSpareTheirStatistic) {
     m.buffEffectIncreaseAmount = 10; // F = 1.1
     m.howlBuffIsActive = true;
 
-    m.selectedHowlBuffIndex = 2; // hunger and thirst refill while the drain is on
+    m.activeHowlBuffIndex = 2; // hunger and thirst refill while the drain is on
     float hunger = m.hungerAmount;
     float thirst = m.thirstAmount;
     g.Steps(50);
     EXPECT_NEAR(m.hungerAmount, hunger + 50 * 0.003f, 1e-5f);
     EXPECT_NEAR(m.thirstAmount, thirst + 50 * 0.003f, 1e-5f);
 
-    m.selectedHowlBuffIndex = 3; // energy drains slower by F
+    m.activeHowlBuffIndex = 3; // energy drains slower by F
     g.Call("Run");
     float energy = m.energyAmount;
     g.Steps(100);

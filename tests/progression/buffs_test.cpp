@@ -355,6 +355,85 @@ TEST(BuffEffects, ChoosingAnotherBuffWhileOneRunsUndoesTheOneThatRan) {
     EXPECT_FALSE(sm.howlBuffIsActive);
 }
 
+// The buffs read where they act (experience, hunger, energy, healing, blows, the stats figures) follow the
+// buff that was activated: a choice made while it runs neither moves its effect nor starts the new one's.
+TEST(BuffEffects, TheBuffsReadElsewhereFollowTheActivatedBuffNotTheChoice) {
+    using Probe = bool (*)(BuffGame&); // whether that buff's effect shows now
+    const Probe experience = [](BuffGame& g) {
+        SimManager& sm = g.sm();
+        const int before = sm.curExperience;
+        sm.GainExperience(1000, "");
+        return sm.curExperience - before > 1000;
+    };
+    const Probe feeding = [](BuffGame& g) {
+        SimManager& sm = g.sm();
+        sm.loseHunger = true;
+        sm.gainHunger = false;
+        sm.hungerAmount = 0.5f;
+        sm.FixedUpdate();
+        return sm.hungerAmount > 0.5f;
+    };
+    const Probe energy = [](BuffGame& g) {
+        SimManager& sm = g.sm();
+        sm.loseEnergy = true;
+        sm.gainEnergy = false;
+        sm.energyAmount = 0.5f;
+        sm.FixedUpdate();
+        return 0.5f - sm.energyAmount < sm.energyLoseSpeed * 0.99f;
+    };
+    const Probe lifeSteal = [](BuffGame& g) {
+        SimManager& sm = g.sm();
+        sm.curHealth = 100;
+        sm.LifestealHealthGain(100);
+        const bool on = sm.curHealth > 200;
+        sm.curHealth = sm.maxHealth;
+        return on;
+    };
+    const Probe defence = [](BuffGame& g) {
+        SimManager& sm = g.sm();
+        sm.curHealth = sm.maxHealth;
+        sm.DamagePlayer(100, true);
+        const bool on = sm.maxHealth - sm.curHealth < 100;
+        sm.curHealth = sm.maxHealth;
+        sm.UpdateStatsPanel();
+        return on && g.Text("stats_defenseLabel") == "%5";
+    };
+    const Probe crit = [](BuffGame& g) {
+        g.sm().UpdateStatsPanel();
+        return g.Text("stats_critLabel") == "%7.5";
+    };
+    struct Case {
+        bool howl;
+        int running, chosen;
+        Probe runningShows, chosenShows;
+    };
+    const Case cases[] = {
+        {true, 1, 4, experience, lifeSteal}, {true, 4, 1, lifeSteal, experience},
+        {true, 2, 3, feeding, energy},       {true, 3, 2, energy, feeding},
+        {false, 2, 3, defence, crit},        {false, 3, 2, crit, defence},
+    };
+    BuffGame g;
+    g.Level(50);
+    g.Begin();
+    SimManager& sm = g.sm();
+    ASSERT_EQ(sm.stat_1_EffectIncreaseAmount[0], 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.howl ? "howl " : "growl ") + std::to_string(c.running) + " running, " +
+                     std::to_string(c.chosen) + " chosen");
+        auto choose = [&](int index) { c.howl ? sm.SetHowlBuff(index) : sm.SetGrowlBuff(index); };
+        choose(c.running);
+        c.howl ? sm.ActivateHowlBuff() : sm.ActivateGrowlBuff();
+        EXPECT_TRUE(c.runningShows(g));
+        choose(c.chosen);
+        EXPECT_TRUE(c.runningShows(g)) << "the running buff lost its effect to the choice";
+        EXPECT_FALSE(c.chosenShows(g)) << "a choice alone started its effect";
+        c.howl ? sm.EndActiveHowlBuff() : sm.EndActiveGrowlBuff();
+        EXPECT_FALSE(c.runningShows(g));
+        EXPECT_FALSE(c.chosenShows(g));
+        choose(c.chosen); // clears the choice for the next case
+    }
+}
+
 TEST(BuffTiming, ABuffRunsItsDurationAndEveryActivationRestartsIt) {
     struct Case {
         int duration;      // D
