@@ -89,6 +89,7 @@ void AddSimManager(platform::GameObject& o, const scene::DataReader& p, scene::B
     m->releaseDogSound = ReadClip(p, "releaseDogSound");
     if (p.Has("possibleBondActions"))
         m->possibleBondActions = ReadBondActions(p, "possibleBondActions");
+    m->treatSpawnSound = ReadClip(p, "treatSpawnSound");
     ctx.Wire(p, "denCenterTransforms", m->denCenterTransforms);
     ctx.Wire(p, "worldMissionSpots", m->worldMissionSpots);
     ctx.Wire(p, "playerSpawnPoint", m->playerSpawnPoint);

@@ -669,7 +669,6 @@ public:
     void PackHowl();
     void PackAttack(platform::GameObject* newTarget, bool forceTargetChange);
     void StopPackAttack();
-    void MakeFamilyEat(platform::GameObject* eatTarget);
 
     // ---- bonding and breeding: herd/sim_bonding.cpp ----
     struct BondActions {
@@ -709,8 +708,15 @@ public:
     int totalTreatsFed = 0;
     bool canSpawnTreat = true;
 
+    platform::AudioClip treatSpawnSound;
+    static constexpr float kTreatPauseSeconds = 5.0f;
+    static constexpr float kTreatDropDistance = 1.5f;
+
     void SetupTreats();
     void GainTreat(int treatIndex);
+    void SpawnTreat(int treatIndex);
+    void AllowTreatSpawn();
+    void MakeFamilyEat(platform::GameObject* eatTarget);
 
     // ---- homes, dens and the dark woods: herd/sim_homes.cpp ----
     struct DenColliders {
@@ -724,10 +730,17 @@ public:
     platform::ObjectRef playerSpawnPoint; // where the horse stands when no home is known
     platform::ObjectRef denActions, outsideActions;
     std::vector<platform::Ref<platform::Sprite>> denMapIcons; // one per home, in home order
+    platform::ObjectRef markDenButton;
+    platform::Ref<platform::LayoutGrid> alternatActionsGrid;
 
     void SetupHomes();
     void EnteredDen(int enteredDenIndex);
     void ExitDen();
+    void MarkDen();
+    void ShowInsideMenus();
+    void ShowOutsideMenus();
+    // The current home's centre; home 0's before any is discovered, null in a world without homes.
+    platform::Transform* GetDenCenter();
     void EnteredDarkWoods();
     void ExitedDarkWoods();
     void SetPeeButtonDisplay(bool isShown);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A herd member's fighting component: its strength for its level and stat points, and the target it is sent
-// against. The controller switches it on through StartFighting and off through StopFighting, death or a
-// command.
+// A herd member's fighting component: its strength for its level and stat points, and the fight itself:
+// closing in on the target, circling between short approaches and pauses, and biting it. The controller
+// switches it on through StartFighting and off through StopFighting, death or a command. The member's own
+// health is not kept here; blows it takes go to the hub.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 namespace platform {
 class Animation;
+class AudioSource;
+class Rigidbody;
 } // namespace platform
 
 class SmoothLookAt;
@@ -23,9 +26,12 @@ public:
     enum class FightState { punching = 0, blocking = 1, moving = 2, still = 3, beaten = 4 };
 
     static constexpr float kReactionPeriod = 0.4f;
+    static constexpr float kCriticalChance = 0.05f;
+    static constexpr int kCriticalFactor = 3;
 
     platform::Ref<platform::Animation> myAnimation;
     platform::ObjectRef targetTransform;
+    platform::Ref<platform::Rigidbody> myRigidbody;
     Distance playerDistance = Distance::far;
     Directions enemyMovementState = Directions::still;
     FightState curFightState = FightState::still;
@@ -50,13 +56,23 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void FixedUpdate() override;
+    void Update() override;
 
     void SetTarget(platform::GameObject* newTarget);
     void UpdateStatsForLevel(int playerLevel);
     void UpdateStatBoosters(int stat1Level, int stat2Level, int stat3Level, int stat4Level);
     void CalculateAttackDamage();
+    void UpdateReactions();
+    void Attack();
+    void AttackHitCheck();
     void AllowAction();
+    void PlayIdle();
 
 private:
+    void MoveForward();
+    void CrossFade(const std::string& clip, float fade);
+
     platform::Ref<SmoothLookAt> lookAt_;
+    platform::Ref<platform::AudioSource> audio_;
 };

@@ -13,16 +13,11 @@ namespace {
 constexpr float kFollowFade = 0.2f;
 constexpr float kSitFade = 0.5f;
 
-// The home the herd goes to: the marked one, else the first.
+// The home the herd goes to: the current one, else the first.
 platform::GameObject* CurrentDenCenter() {
     SimManager* sm = SimManager::instance;
-    if (!sm || sm->denCenterTransforms.empty())
-        return nullptr;
-    size_t den = 0;
-    if (sm->denIsDiscovered && sm->curDenIndex >= 0 &&
-        sm->curDenIndex < static_cast<int>(sm->denCenterTransforms.size()))
-        den = static_cast<size_t>(sm->curDenIndex);
-    return sm->denCenterTransforms[den].Get();
+    platform::Transform* centre = sm ? sm->GetDenCenter() : nullptr;
+    return centre ? &centre->gameObject() : nullptr;
 }
 
 // The point on the played horse a member runs to.

@@ -496,5 +496,3 @@ void SimManager::CanPackSleepAgain() {
 void SimManager::PackAttack(platform::GameObject*, bool) {}
 // least behaviour: the herd does not fight yet, so there is no attack to stop.
 void SimManager::StopPackAttack() {}
-// least behaviour: the herd does not join a meal yet.
-void SimManager::MakeFamilyEat(platform::GameObject*) {}

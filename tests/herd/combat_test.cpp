@@ -1,0 +1,178 @@
+// A herd member fighting a wild animal: closing in, the first arrival's bite, circling, the bites and their
+// critical hits, attack delays by the speed stat, and the animal beaten.
+#include <vector>
+
+#include "herd_fixture.h"
+#include "wildlife/enemy_aggressive_script.h"
+
+namespace {
+
+using namespace herd_test;
+using Fight = MateAggressiveScript;
+
+constexpr int kWolves = 3;
+
+struct FightGame : Game {
+    // A wolf out of its pool, standing where it is put: it neither chases nor runs.
+    GameObject* Wolf(Vec3 at) {
+        std::vector<platform::ObjectRef> batch = manager().GetDinosaurs({kWolves}, false);
+        EXPECT_FALSE(batch.empty());
+        if (batch.empty())
+            return nullptr;
+        GameObject* wolf = batch.front().Get();
+        wolf->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.2f, at.z));
+        wolf->GetComponent<EnemyAggressiveScript>()->movementSpeed = 0.0f;
+        return wolf;
+    }
+    MateBehaviorController& Member(Vec3 at, int level) {
+        MateBehaviorController& mate = Spawn(Vec3(at.x, GroundHeight(at) + 0.5f, at.z), 0, true, level);
+        manager().mateAnimals[0] = &mate.gameObject();
+        mate.myAggressiveBehavior->UpdateStatsForLevel(level);
+        return mate;
+    }
+};
+
+TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
+    FightGame g;
+    g.Start();
+    g.Seconds(2.0);
+    const Vec3 w(40, 0, 40);
+    GameObject* wolf = g.Wolf(w);
+    ASSERT_NE(wolf, nullptr);
+    EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
+    MateBehaviorController& mate = g.Member(w + Vec3(13.5f, 0, 0), 20);
+    Fight& fight = *mate.myAggressiveBehavior;
+    ASSERT_EQ(fight.attackDamage, 10);
+    mate.StartFighting(wolf, true);
+    ASSERT_TRUE(fight.enabled());
+    EXPECT_EQ(fight.curFightState, Fight::FightState::moving);
+
+    // 13.5 units with a reach of 3 is the far band: it closes in.
+    g.Seconds(0.45);
+    EXPECT_EQ(fight.playerDistance, Fight::Distance::far);
+    EXPECT_EQ(fight.enemyMovementState, Fight::Directions::forward);
+    EXPECT_TRUE(fight.firstApproach);
+    const float before = Horizontal(mate.transform().position(), wolf->transform().position());
+    g.Seconds(0.4);
+    EXPECT_LT(Horizontal(mate.transform().position(), wolf->transform().position()), before - 2.0f);
+
+    // Every blow is the member's damage, tripled when critical, until the wolf is beaten. (A wolf that had
+    // given up on its own target comes back at full health with the bite that wakes it.)
+    int bites = 0;
+    for (int frame = 0; frame < 60 * 40 && !animal.dead; ++frame) {
+        const bool wasFighting = animal.enabled();
+        const int health = animal.curHealth;
+        g.Frames(1);
+        if (animal.curHealth < health || (!wasFighting && animal.enabled()))
+            ++bites;
+        if (wasFighting && !animal.dead && animal.curHealth != health) {
+            int blow = health - animal.curHealth;
+            EXPECT_TRUE(blow == fight.attackDamage || blow == 3 * fight.attackDamage) << blow;
+        }
+    }
+    EXPECT_TRUE(animal.dead);
+    EXPECT_GE(bites, 2);
+    // A beaten animal is no longer bitten.
+    const int left = animal.curHealth;
+    fight.AttackHitCheck();
+    EXPECT_EQ(animal.curHealth, left);
+}
+
+TEST(HerdCombat, TheFirstArrivalWithinReachBitesAtOnce) {
+    FightGame g;
+    g.Start();
+    g.Seconds(2.0);
+    const Vec3 w(40, 0, 40);
+    GameObject* wolf = g.Wolf(w);
+    ASSERT_NE(wolf, nullptr);
+    MateBehaviorController& mate = g.Member(w + Vec3(3.5f, 0, 0), 1);
+    Fight& fight = *mate.myAggressiveBehavior;
+    fight.movementSpeed = 0.0f;
+    mate.StartFighting(wolf, true);
+    g.Seconds(0.3);
+    EXPECT_TRUE(fight.firstApproach) << "nothing before the first reaction tick";
+    g.Seconds(0.15);
+    EXPECT_EQ(fight.playerDistance, Fight::Distance::close);
+    EXPECT_FALSE(fight.firstApproach);
+    EXPECT_EQ(fight.curFightState, Fight::FightState::punching);
+    EXPECT_FALSE(fight.canDoAction);
+    EXPECT_EQ(fight.enemyMovementState, Fight::Directions::still);
+}
+
+// The crits of a run of bites, from the scene's seeded stream.
+std::vector<bool> Crits(uint64_t seed, int critStat, int bites) {
+    FightGame g;
+    g.Start(seed);
+    g.Seconds(2.0);
+    GameObject* wolf = g.Wolf(Vec3(40, 0, 40));
+    EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
+    animal.maxHealth = 1000000;
+    animal.SetCurHealth(animal.maxHealth);
+    MateBehaviorController& mate = g.Member(Vec3(41, 0, 40), 1);
+    Fight& fight = *mate.myAggressiveBehavior;
+    fight.UpdateStatBoosters(0, 0, 0, critStat);
+    fight.targetTransform = wolf;
+    std::vector<bool> crits;
+    for (int i = 0; i < bites; ++i) {
+        int health = animal.curHealth;
+        fight.AttackHitCheck();
+        int blow = health - animal.curHealth;
+        EXPECT_TRUE(blow == 2 || blow == 6) << blow;
+        crits.push_back(blow == 6);
+    }
+    return crits;
+}
+
+TEST(HerdCombat, CriticalBitesTripleTheDamageAtTheStatsChance) {
+    struct Case {
+        int critStat;
+        int minCrits, maxCrits; // of 200 bites
+    };
+    // 5 % at stat 0, 10 % at stat 10; a chance of 0.05 x 20 = 1 crits every bite.
+    const Case cases[] = {{0, 2, 22}, {10, 8, 36}, {190, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "critical stat " << c.critStat);
+        std::vector<bool> crits = Crits(7, c.critStat, 200);
+        int n = 0;
+        for (bool crit : crits)
+            n += crit ? 1 : 0;
+        EXPECT_GE(n, c.minCrits);
+        EXPECT_LE(n, c.maxCrits);
+    }
+    EXPECT_EQ(Crits(11, 10, 60), Crits(11, 10, 60)) << "the same seed draws the same crits";
+}
+
+TEST(HerdCombat, TheSpeedStatShortensTheDelaysOfAnAttack) {
+    struct Case {
+        int speedStat;
+        float hitAt;
+        float nextActionAt;
+    };
+    const Case cases[] = {{0, 0.5f, 1.0f}, {10, 0.25f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed stat " << c.speedStat);
+        FightGame g;
+        g.Start();
+        g.Seconds(2.0);
+        GameObject* wolf = g.Wolf(Vec3(40, 0, 40));
+        EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
+        MateBehaviorController& mate = g.Member(Vec3(41, 0, 40), 1);
+        Fight& fight = *mate.myAggressiveBehavior;
+        fight.UpdateStatBoosters(0, 0, c.speedStat, 0);
+        fight.targetTransform = wolf; // switched off, so only the deferred steps act
+        const int health = animal.curHealth;
+        fight.Attack();
+        EXPECT_FALSE(fight.canDoAction);
+        EXPECT_EQ(fight.enemyMovementState, Fight::Directions::still);
+        g.Seconds(c.hitAt - 0.04f);
+        EXPECT_EQ(animal.curHealth, health);
+        g.Seconds(0.08);
+        EXPECT_LT(animal.curHealth, health);
+        g.Seconds(c.nextActionAt - c.hitAt - 0.08f);
+        EXPECT_FALSE(fight.canDoAction);
+        g.Seconds(0.08);
+        EXPECT_TRUE(fight.canDoAction);
+    }
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Homes: discovering one, marking another, the herd going to the current one, starting there after a
+// reload, the home and outdoor action sets, the rain under a roof and the dark woods.
+#include <algorithm>
+
+#include "herd_fixture.h"
+#include "platform/hud/hud.h"
+#include "platform/hud/layout_grid.h"
+#include "platform/hud/widget.h"
+#include "platform/particles/particle_system.h"
+#include "platform/sky/weather.h"
+
+namespace {
+
+using namespace herd_test;
+
+const Vec3 kHome0(-30, 0, -10);
+const Vec3 kHome1(-140, 0, 120);
+const Vec3 kOutside(0, 0, -10);
+
+bool Shown(const platform::ObjectRef& o) {
+    return o && o->activeSelf();
+}
+
+bool Announced(Game& g, const std::string& text) {
+    const auto& events = g.scene().host().events;
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.second == text; });
+}
+
+void Walk(Game& g, Vec3 to) {
+    g.PlaceHorse(Vec3(to.x, g.GroundHeight(to) + 0.5f, to.z));
+}
+
+TEST(Homes, FirstEntryDiscoversASecondIsMarkedAndAReloadStartsThere) {
+    Game g;
+    g.Start();
+    g.Seconds(0.5);
+    SimManager& sm = g.manager();
+    ASSERT_GE(sm.denCenterTransforms.size(), 2u);
+    EXPECT_FALSE(sm.denIsDiscovered);
+    EXPECT_FALSE(Shown(sm.denActions));
+    EXPECT_TRUE(Shown(sm.outsideActions));
+    const SaveKeys keys = sm.Keys();
+
+    Walk(g, kHome0);
+    EXPECT_TRUE(sm.isInDen);
+    EXPECT_TRUE(sm.denIsDiscovered);
+    EXPECT_EQ(sm.curDenIndex, 0);
+    EXPECT_TRUE(Announced(g, "Den Discovered!"));
+    EXPECT_EQ(g.store->GetInt(keys.Slot(SaveKeys::kCurrentDen), -1), 0);
+    EXPECT_EQ(g.store->GetInt(keys.SlotIndexed(SaveKeys::kDensDiscovered, 0)), 1);
+    EXPECT_TRUE(g.store->HasKey(keys.SlotIndexed(SaveKeys::kAchievement, 7)));
+    EXPECT_EQ(sm.denMapIcons[0]->spriteName, "houseIcon");
+    EXPECT_TRUE(Shown(sm.denActions));
+    EXPECT_FALSE(Shown(sm.outsideActions));
+    EXPECT_FALSE(Shown(sm.markDenButton)) << "the current home is not offered for marking";
+
+    Walk(g, kOutside);
+    EXPECT_FALSE(sm.isInDen);
+    EXPECT_FALSE(Shown(sm.denActions));
+    EXPECT_TRUE(Shown(sm.outsideActions));
+
+    Walk(g, kHome1);
+    EXPECT_TRUE(sm.isInDen);
+    EXPECT_EQ(sm.curDenIndex, 0) << "a second home is only visited until it is marked";
+    EXPECT_EQ(sm.tempDenIndex, 1);
+    EXPECT_EQ(g.store->GetInt(keys.SlotIndexed(SaveKeys::kDensDiscovered, 1)), 1);
+    ASSERT_TRUE(Shown(sm.markDenButton));
+    EXPECT_EQ(sm.alternatActionsGrid->laidOutCount(), 1);
+    g.Call("MarkDen");
+    EXPECT_EQ(sm.curDenIndex, 1);
+    EXPECT_TRUE(Announced(g, "Den Activated!"));
+    EXPECT_EQ(g.store->GetInt(keys.Slot(SaveKeys::kCurrentDen), -1), 1);
+    EXPECT_FALSE(Shown(sm.markDenButton));
+    EXPECT_EQ(sm.GetDenCenter(), &sm.denCenterTransforms[1]->transform());
+
+    // Walking out and pressing the mark button beside a pee marker changes no home.
+    Walk(g, kOutside);
+    g.Call("MarkDen");
+    EXPECT_EQ(sm.curDenIndex, 1);
+
+    g.host.reset();
+    g.Start();
+    g.Frames(5);
+    SimManager& again = g.manager();
+    EXPECT_EQ(again.curDenIndex, 1);
+    EXPECT_TRUE(again.isInDen);
+    EXPECT_LT(Horizontal(g.horsePosition(), kHome1), 1.0f);
+    EXPECT_TRUE(Shown(again.denActions));
+    EXPECT_FALSE(Shown(again.outsideActions));
+    EXPECT_EQ(again.denMapIcons[0]->spriteName, "houseIcon");
+    EXPECT_EQ(again.denMapIcons[1]->spriteName, "houseIcon");
+}
+
+TEST(Homes, StayHomeMembersWalkToTheCurrentHomeAndSit) {
+    Game g;
+    g.Start();
+    g.Seconds(0.5);
+    SimManager& sm = g.manager();
+    EXPECT_EQ(sm.GetDenCenter(), &sm.denCenterTransforms[0]->transform()) << "home 0 before any discovery";
+    sm.EnteredDen(1);
+    ASSERT_EQ(sm.curDenIndex, 1);
+    sm.ExitDen();
+    Vec3 start(kHome1.x + 15, 0, kHome1.z);
+    start.y = g.GroundHeight(start) + 0.5f;
+    MateBehaviorController& mate = g.Spawn(start);
+    sm.mateAnimals[0] = &mate.gameObject();
+    mate.ReturnHome();
+    EXPECT_EQ(mate.Mode(), "going home");
+    g.Seconds(8.0);
+    // Sat within reach of the centre, it wanders there without following the horse back.
+    EXPECT_LT(Horizontal(mate.transform().position(), kHome1), MateFollowBehavior::kHomeSitDistance);
+    EXPECT_EQ(mate.Mode(), "wandering");
+    EXPECT_FALSE(mate.myIdleBehavior->following);
+}
+
+TEST(Homes, AYoungPlayedAnimalKeepsTheHomeActionsOutside) {
+    struct Case {
+        int playedRecord;
+        int level;
+        bool outdoorActions;
+    };
+    const Case cases[] = {{0, 1, true}, {1, 3, false}, {1, 4, false}, {1, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.playedRecord << " level " << c.level);
+        Game g;
+        g.Start();
+        SimManager& sm = g.manager();
+        sm.packIndexOrganization[0] = c.playedRecord;
+        sm.packIndexOrganization[static_cast<size_t>(c.playedRecord)] = 0;
+        sm.curLevel = c.level;
+        sm.EnteredDen(0);
+        g.Frames(2);
+        sm.ExitDen();
+        g.Frames(2);
+        EXPECT_EQ(Shown(sm.outsideActions), c.outdoorActions);
+        EXPECT_EQ(Shown(sm.denActions), !c.outdoorActions);
+    }
+}
+
+TEST(Homes, RainFallsShortAndHighInsideAHome) {
+    Game g;
+    g.Start();
+    SimManager& sm = g.manager();
+    platform::GameObject* rainObject = g.scene().FindIncludingInactive("RainParticles");
+    ASSERT_NE(rainObject, nullptr);
+    auto* rain = rainObject->GetComponent<platform::ParticleSystem>();
+    sm.isRaining = true;
+    sm.EnteredDen(0);
+    EXPECT_FLOAT_EQ(rain->startLifetime, 0.5f);
+    EXPECT_FLOAT_EQ(rainObject->transform().localPosition().y, 10.0f);
+    sm.ExitDen();
+    EXPECT_FLOAT_EQ(rain->startLifetime, 0.3f);
+    EXPECT_FLOAT_EQ(rainObject->transform().localPosition().y, 6.3f);
+    // Without rain the effect is left where the weather keeps it.
+    sm.isRaining = false;
+    sm.EnteredDen(0);
+    EXPECT_FLOAT_EQ(rain->startLifetime, 0.3f);
+}
+
+TEST(Homes, DarkWoodsDarkenTheSkyAndRestoreItUnlessTheWeatherOwnsIt) {
+    using platform::Atmosphere;
+    using platform::CloudCover;
+    struct Case {
+        const char* what;
+        bool raining;
+        bool snowStorm;
+        Atmosphere inside;
+        CloudCover insideClouds;
+        Atmosphere after;
+        CloudCover afterClouds;
+    };
+    const Case cases[] = {
+        {"clear weather", false, false, Atmosphere::Storm, CloudCover::Overcast, Atmosphere::Clear,
+         CloudCover::Scattered},
+        {"rain", true, false, Atmosphere::Clear, CloudCover::None, Atmosphere::Clear, CloudCover::None},
+        {"a snow storm", false, true, Atmosphere::Storm, CloudCover::Overcast, Atmosphere::Storm,
+         CloudCover::Overcast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.Start();
+        g.Seconds(0.5);
+        SimManager& sm = g.manager();
+        auto* sky = g.scene().FindComponent<platform::WeatherController>();
+        ASSERT_NE(sky, nullptr);
+        sm.isRaining = c.raining;
+        if (c.snowStorm) {
+            platform::GameObject* snow = g.scene().FindIncludingInactive("SnowStormParticles");
+            snow->SetActive(true);
+            snow->GetComponent<platform::ParticleSystem>()->Play();
+        }
+        Walk(g, Vec3(-120, 0, -120));
+        EXPECT_EQ(sky->atmosphere(), c.inside);
+        EXPECT_EQ(sky->cloudCover(), c.insideClouds);
+        Walk(g, kOutside);
+        EXPECT_EQ(sky->atmosphere(), c.after);
+        EXPECT_EQ(sky->cloudCover(), c.afterClouds);
+    }
+}
+
+} // namespace
