@@ -12,37 +12,52 @@ using Fight = MateAggressiveScript;
 
 constexpr int kWolves = 3;
 
+// A grown member restored from the save into herd slot 0, so the hub knows its level, health and following
+// as it knows any member's, and wild animals may pick it as a target.
 struct FightGame : Game {
-    // A wolf out of its pool, standing where it is put: it neither chases nor runs.
+    explicit FightGame(int level = 15, uint64_t seed = 1) {
+        store->SetInt(SaveKeys(0, 0).Slot(SaveKeys::kCustomizedWolf), 1);
+        store->SetInt(SaveKeys(0, 0).Slot(SaveKeys::kSeenInstructions), 1);
+        StoreMember(*store, 0, 1, level);
+        Start(seed);
+        Seconds(2.0);
+    }
+    // A wolf out of its pool, standing where it is put: it neither chases nor runs. The rest of its pack
+    // goes back to the pool, so nothing else out there fights.
     GameObject* Wolf(Vec3 at) {
         std::vector<platform::ObjectRef> batch = manager().GetDinosaurs({kWolves}, false);
         EXPECT_FALSE(batch.empty());
         if (batch.empty())
             return nullptr;
         GameObject* wolf = batch.front().Get();
+        batch.erase(batch.begin());
+        manager().ReturnDinosaurs(batch);
         wolf->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.2f, at.z));
         wolf->GetComponent<EnemyAggressiveScript>()->movementSpeed = 0.0f;
         return wolf;
     }
-    MateBehaviorController& Member(Vec3 at, int level) {
-        MateBehaviorController& mate = Spawn(Vec3(at.x, GroundHeight(at) + 0.5f, at.z), 0, true, level);
-        manager().mateAnimals[0] = &mate.gameObject();
-        mate.myAggressiveBehavior->UpdateStatsForLevel(level);
-        return mate;
+    MateBehaviorController& Member(Vec3 at) {
+        MateBehaviorController* mate = manager().MateAt(0);
+        EXPECT_NE(mate, nullptr);
+        mate->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.5f, at.z));
+        if (auto* body = mate->gameObject().GetComponent<platform::Rigidbody>())
+            body->SetVelocity(Vec3(0.0f));
+        return *mate;
     }
 };
 
 TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
-    FightGame g;
-    g.Start();
-    g.Seconds(2.0);
+    FightGame g(20);
     const Vec3 w(40, 0, 40);
     GameObject* wolf = g.Wolf(w);
     ASSERT_NE(wolf, nullptr);
     EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
-    MateBehaviorController& mate = g.Member(w + Vec3(13.5f, 0, 0), 20);
+    // Wolves grow with the herd; a young one is a fight a lone member can win.
+    animal.UpdateStatsForLevel(1);
+    MateBehaviorController& mate = g.Member(w + Vec3(13.5f, 0, 0));
     Fight& fight = *mate.myAggressiveBehavior;
-    ASSERT_EQ(fight.attackDamage, 10);
+    ASSERT_EQ(fight.attackDamage, 10); // ceil(2 x (19 / 5 + 1))
+    const int horseHealth = g.manager().curHealth;
     mate.StartFighting(wolf, true);
     ASSERT_TRUE(fight.enabled());
     EXPECT_EQ(fight.curFightState, Fight::FightState::moving);
@@ -72,6 +87,11 @@ TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
     }
     EXPECT_TRUE(animal.dead);
     EXPECT_GE(bites, 2);
+    // The wolf fought back at the member, not the horse, and its blows were the member's to take.
+    SimManager& sm = g.manager();
+    EXPECT_LT(sm.mateCurrentHealth[0], sm.mateMaxHealth[0]);
+    EXPECT_TRUE(sm.mateAliveStatus[0]);
+    EXPECT_EQ(sm.curHealth, horseHealth);
     // A beaten animal is no longer bitten.
     const int left = animal.curHealth;
     fight.AttackHitCheck();
@@ -80,12 +100,10 @@ TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
 
 TEST(HerdCombat, TheFirstArrivalWithinReachBitesAtOnce) {
     FightGame g;
-    g.Start();
-    g.Seconds(2.0);
     const Vec3 w(40, 0, 40);
     GameObject* wolf = g.Wolf(w);
     ASSERT_NE(wolf, nullptr);
-    MateBehaviorController& mate = g.Member(w + Vec3(3.5f, 0, 0), 1);
+    MateBehaviorController& mate = g.Member(w + Vec3(3.5f, 0, 0));
     Fight& fight = *mate.myAggressiveBehavior;
     fight.movementSpeed = 0.0f;
     mate.StartFighting(wolf, true);
@@ -101,24 +119,23 @@ TEST(HerdCombat, TheFirstArrivalWithinReachBitesAtOnce) {
 
 // The crits of a run of bites, from the scene's seeded stream.
 std::vector<bool> Crits(uint64_t seed, int critStat, int bites) {
-    FightGame g;
-    g.Start(seed);
-    g.Seconds(2.0);
+    FightGame g(15, seed);
     GameObject* wolf = g.Wolf(Vec3(40, 0, 40));
     EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
     animal.maxHealth = 1000000;
     animal.SetCurHealth(animal.maxHealth);
-    MateBehaviorController& mate = g.Member(Vec3(41, 0, 40), 1);
+    MateBehaviorController& mate = g.Member(Vec3(41, 0, 40));
     Fight& fight = *mate.myAggressiveBehavior;
     fight.UpdateStatBoosters(0, 0, 0, critStat);
+    const int bite = fight.attackDamage;
     fight.targetTransform = wolf;
     std::vector<bool> crits;
     for (int i = 0; i < bites; ++i) {
         int health = animal.curHealth;
         fight.AttackHitCheck();
         int blow = health - animal.curHealth;
-        EXPECT_TRUE(blow == 2 || blow == 6) << blow;
-        crits.push_back(blow == 6);
+        EXPECT_TRUE(blow == bite || blow == 3 * bite) << blow;
+        crits.push_back(blow == 3 * bite);
     }
     return crits;
 }
@@ -152,11 +169,9 @@ TEST(HerdCombat, TheSpeedStatShortensTheDelaysOfAnAttack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed stat " << c.speedStat);
         FightGame g;
-        g.Start();
-        g.Seconds(2.0);
         GameObject* wolf = g.Wolf(Vec3(40, 0, 40));
         EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
-        MateBehaviorController& mate = g.Member(Vec3(41, 0, 40), 1);
+        MateBehaviorController& mate = g.Member(Vec3(41, 0, 40));
         Fight& fight = *mate.myAggressiveBehavior;
         fight.UpdateStatBoosters(0, 0, c.speedStat, 0);
         fight.targetTransform = wolf; // switched off, so only the deferred steps act

@@ -13,15 +13,6 @@ namespace {
 
 const SaveKeys kKeys(0, 0);
 
-// A stored member of herd slot k, saved under pack record `record`.
-void StoreMember(platform::KeyValueStore& s, int k, int record, int level, int age = 0, int colour = 0) {
-    s.SetInt(kKeys.HasMate(k), 1);
-    s.SetInt(kKeys.PackIndex(k + 1), record);
-    s.SetInt(kKeys.Member(record, SaveKeys::kWolfLevel), level);
-    s.SetInt(kKeys.Member(record, SaveKeys::kWolfAge), age);
-    s.SetInt(kKeys.Member(record, SaveKeys::kWolfColor), colour);
-}
-
 class HerdHealth : public ::testing::Test {
 protected:
     void StartWith(std::initializer_list<std::array<int, 3>> members) {

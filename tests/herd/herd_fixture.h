@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/host.h"
+#include "core/save_keys.h"
 #include "core/sim_manager.h"
 #include "herd/mate_aggressive_script.h"
 #include "herd/mate_behavior_controller.h"
@@ -29,6 +30,17 @@ using platform::Vec3;
 
 inline float Horizontal(Vec3 a, Vec3 b) {
     return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+// A stored member of herd slot k in save slot 0, saved under pack record `record`, as start-up finds it.
+inline void StoreMember(platform::KeyValueStore& s, int k, int record, int level, int age = 0,
+                        int colour = 0) {
+    const SaveKeys keys(0, 0);
+    s.SetInt(keys.HasMate(k), 1);
+    s.SetInt(keys.PackIndex(k + 1), record);
+    s.SetInt(keys.Member(record, SaveKeys::kWolfLevel), level);
+    s.SetInt(keys.Member(record, SaveKeys::kWolfAge), age);
+    s.SetInt(keys.Member(record, SaveKeys::kWolfColor), colour);
 }
 
 struct Game {

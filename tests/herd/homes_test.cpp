@@ -1,6 +1,7 @@
 // Homes: discovering one, marking another, the herd going to the current one, starting there after a
 // reload, the home and outdoor action sets, the rain under a roof and the dark woods.
 #include <algorithm>
+#include <optional>
 
 #include "herd_fixture.h"
 #include "platform/hud/hud.h"
@@ -144,7 +145,7 @@ TEST(Homes, RainFallsShortAndHighInsideAHome) {
     platform::GameObject* rainObject = g.scene().FindIncludingInactive("RainParticles");
     ASSERT_NE(rainObject, nullptr);
     auto* rain = rainObject->GetComponent<platform::ParticleSystem>();
-    sm.isRaining = true;
+    sm.StartRain();
     sm.EnteredDen(0);
     EXPECT_FLOAT_EQ(rain->startLifetime, 0.5f);
     EXPECT_FLOAT_EQ(rainObject->transform().localPosition().y, 10.0f);
@@ -152,7 +153,7 @@ TEST(Homes, RainFallsShortAndHighInsideAHome) {
     EXPECT_FLOAT_EQ(rain->startLifetime, 0.3f);
     EXPECT_FLOAT_EQ(rainObject->transform().localPosition().y, 6.3f);
     // Without rain the effect is left where the weather keeps it.
-    sm.isRaining = false;
+    sm.StopRain();
     sm.EnteredDen(0);
     EXPECT_FLOAT_EQ(rain->startLifetime, 0.3f);
 }
@@ -160,21 +161,23 @@ TEST(Homes, RainFallsShortAndHighInsideAHome) {
 TEST(Homes, DarkWoodsDarkenTheSkyAndRestoreItUnlessTheWeatherOwnsIt) {
     using platform::Atmosphere;
     using platform::CloudCover;
+    struct Sky {
+        Atmosphere atmosphere;
+        CloudCover clouds;
+    };
     struct Case {
         const char* what;
-        bool raining;
-        bool snowStorm;
-        Atmosphere inside;
-        CloudCover insideClouds;
-        Atmosphere after;
-        CloudCover afterClouds;
+        void (SimManager::*weather)(); // what the weather does before the horse walks in; null: fair skies
+        std::optional<Sky> inside;     // null: the weather's own sky is left as it was
+        std::optional<Sky> after;
     };
+    const Sky dark{Atmosphere::Storm, CloudCover::Overcast};
     const Case cases[] = {
-        {"clear weather", false, false, Atmosphere::Storm, CloudCover::Overcast, Atmosphere::Clear,
-         CloudCover::Scattered},
-        {"rain", true, false, Atmosphere::Clear, CloudCover::None, Atmosphere::Clear, CloudCover::None},
-        {"a snow storm", false, true, Atmosphere::Storm, CloudCover::Overcast, Atmosphere::Storm,
-         CloudCover::Overcast},
+        {"fair weather", nullptr, dark, Sky{Atmosphere::Clear, CloudCover::Scattered}},
+        {"rain", &SimManager::StartRain, std::nullopt, std::nullopt},
+        {"a thunderstorm", &SimManager::WeatherStormy, std::nullopt, std::nullopt},
+        // The snow storm is no rain, so the woods darken it, but walking out keeps the storm's dark sky.
+        {"a snow storm", &SimManager::WeatherSnowStorm, dark, dark},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,18 +187,18 @@ TEST(Homes, DarkWoodsDarkenTheSkyAndRestoreItUnlessTheWeatherOwnsIt) {
         SimManager& sm = g.manager();
         auto* sky = g.scene().FindComponent<platform::WeatherController>();
         ASSERT_NE(sky, nullptr);
-        sm.isRaining = c.raining;
-        if (c.snowStorm) {
-            platform::GameObject* snow = g.scene().FindIncludingInactive("SnowStormParticles");
-            snow->SetActive(true);
-            snow->GetComponent<platform::ParticleSystem>()->Play();
-        }
+        if (c.weather)
+            (sm.*c.weather)();
+        g.Frames(2);
+        const Sky before{sky->atmosphere(), sky->cloudCover()};
         Walk(g, Vec3(-120, 0, -120));
-        EXPECT_EQ(sky->atmosphere(), c.inside);
-        EXPECT_EQ(sky->cloudCover(), c.insideClouds);
+        const Sky inside = c.inside.value_or(before);
+        EXPECT_EQ(sky->atmosphere(), inside.atmosphere);
+        EXPECT_EQ(sky->cloudCover(), inside.clouds);
         Walk(g, kOutside);
-        EXPECT_EQ(sky->atmosphere(), c.after);
-        EXPECT_EQ(sky->cloudCover(), c.afterClouds);
+        const Sky after = c.after.value_or(before);
+        EXPECT_EQ(sky->atmosphere(), after.atmosphere);
+        EXPECT_EQ(sky->cloudCover(), after.clouds);
     }
 }
 
