@@ -98,6 +98,58 @@ TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
     EXPECT_EQ(animal.curHealth, left);
 }
 
+// A whole fight from one seed: a member 13.5 units off a young wolf with the given health, sent at it with
+// the given critical stat. Hands back every blow the wolf took, in order, and whether it was beaten.
+struct FightRecord {
+    std::vector<int> blows;
+    bool beaten = false;
+    int bite = 0;
+};
+FightRecord FightAYoungWolf(uint64_t seed, int wolfHealth, int critStat) {
+    FightGame g(20, seed);
+    FightRecord rec;
+    const Vec3 w(40, 0, 40);
+    GameObject* wolf = g.Wolf(w);
+    if (!wolf)
+        return rec;
+    EnemyAggressiveScript& animal = *wolf->GetComponent<EnemyAggressiveScript>();
+    animal.UpdateStatsForLevel(1);
+    animal.maxHealth = wolfHealth;
+    animal.SetCurHealth(wolfHealth);
+    MateBehaviorController& mate = g.Member(w + Vec3(13.5f, 0, 0));
+    Fight& fight = *mate.myAggressiveBehavior;
+    fight.UpdateStatBoosters(0, 0, 0, critStat);
+    rec.bite = fight.attackDamage;
+    mate.StartFighting(wolf, true);
+    for (int frame = 0; frame < 60 * 60 && !animal.dead; ++frame) {
+        const int health = animal.curHealth;
+        g.Frames(1);
+        if (animal.curHealth < health)
+            rec.blows.push_back(health - animal.curHealth);
+    }
+    rec.beaten = animal.dead;
+    return rec;
+}
+
+TEST(HerdCombat, ASeededFightBitesAndCriticalsAlikeEveryRun) {
+    // A 20 % critical chance against a wolf that takes a dozen bites or more.
+    const FightRecord first = FightAYoungWolf(9, 200, 30);
+    ASSERT_TRUE(first.beaten);
+    ASSERT_EQ(first.bite, 10);
+    int crits = 0;
+    for (size_t i = 0; i < first.blows.size(); ++i) {
+        const int blow = first.blows[i];
+        EXPECT_TRUE(blow == first.bite || blow == 3 * first.bite) << "blow " << i << ": " << blow;
+        crits += blow == 3 * first.bite ? 1 : 0;
+    }
+    EXPECT_GE(first.blows.size(), 8u);
+    EXPECT_GE(crits, 1) << "critical bites land";
+    EXPECT_LT(crits, static_cast<int>(first.blows.size())) << "and ordinary ones";
+    const FightRecord again = FightAYoungWolf(9, 200, 30);
+    EXPECT_EQ(again.blows, first.blows) << "the same seed bites the same way";
+    EXPECT_TRUE(again.beaten);
+}
+
 TEST(HerdCombat, TheFirstArrivalWithinReachBitesAtOnce) {
     FightGame g;
     const Vec3 w(40, 0, 40);

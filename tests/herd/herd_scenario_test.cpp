@@ -1,6 +1,6 @@
 // A stored herd through the headless host: it starts following the walking horse, keeps up over 100 units
 // of the default world, a member killed in the walk comes back after its countdown, and a forced
-// experience gain levels every member by its share.
+// experience gain levels every member by its share; three members sent against a wolf beat it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +8,7 @@
 #include "core/save_keys.h"
 #include "herd_fixture.h"
 #include "support/scenario.h"
+#include "wildlife/enemy_aggressive_script.h"
 
 namespace herd_test {
 namespace {
@@ -103,6 +104,61 @@ TEST_F(HerdScenario, HerdFollowsAHundredUnitWalkSurvivesADeathAndSharesExperienc
     EXPECT_EQ(state.at("mateCurrentLevel"), json::array({4, 12, 16, 40, 100}));
     EXPECT_EQ(state.at("mateCurExperience"), json::array({0, 200, 0, 200, 0}));
     EXPECT_EQ(game.store->GetInt(SaveKeys(0, 0).Member(5, SaveKeys::kWolfLevel)), 100);
+}
+
+// Three grown members sent against a wolf out of the pool close in on it, fight it and beat it: the kill is
+// counted in the save, and the wolf's blows went to the members, not the horse.
+TEST(HerdFightScenario, TheHerdSentAgainstAWolfBeatsIt) {
+    Game game;
+    const SaveKeys keys(0, 0);
+    platform::KeyValueStore& s = *game.store;
+    s.SetInt(keys.Slot(SaveKeys::kCustomizedWolf), 1);
+    s.SetInt(keys.Slot(SaveKeys::kSeenInstructions), 1);
+    for (int k = 0; k < 3; ++k)
+        StoreMember(s, k, k + 1, 20);
+    game.Start(4);
+    support::RunScenario(*game.host, "wait 1\n");
+
+    SimManager& sm = game.manager();
+    std::vector<platform::ObjectRef> batch = sm.GetDinosaurs({3}, false);
+    ASSERT_FALSE(batch.empty());
+    platform::ObjectRef wolf = batch.front();
+    batch.erase(batch.begin());
+    sm.ReturnDinosaurs(batch);
+    Vec3 at = game.horsePosition() + Vec3(16, 0, 0);
+    at.y = game.GroundHeight(at) + 0.2f;
+    wolf->transform().SetPosition(at);
+    auto* animal = wolf->GetComponent<EnemyAggressiveScript>();
+    ASSERT_NE(animal, nullptr);
+    const int horseHealth = sm.curHealth;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(Horizontal(sm.MateAt(k)->transform().position(), at), 10.0f);
+        sm.MateAt(k)->StartFighting(wolf.Get(), true);
+    }
+
+    std::vector<json> start = support::RunScenario(*game.host, "wait 0.5\ndump state\n");
+    ASSERT_EQ(start.size(), 1u);
+    ASSERT_EQ(Members(start[0]).size(), 3u);
+    for (const json& m : Members(start[0]))
+        EXPECT_EQ(m.at("mode"), "fighting") << m.dump();
+    // Two seconds on, every member has closed in on the wolf.
+    support::RunScenario(*game.host, "wait 1.5\n");
+    ASSERT_FALSE(animal->dead) << "beaten before the herd arrived";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(Horizontal(sm.MateAt(k)->transform().position(), wolf->transform().position()), 6.0f)
+            << "slot " << k;
+
+    std::vector<json> end = support::RunScenario(*game.host, "wait 15\ndump state\ndump store\n");
+    ASSERT_EQ(end.size(), 2u);
+    EXPECT_TRUE(animal->dead);
+    EXPECT_EQ(end[1].at("store").at("0AnimalsKilled"), 1);
+    EXPECT_EQ(sm.curHealth, horseHealth);
+    bool memberHurt = false;
+    for (const json& m : Members(end[0])) {
+        EXPECT_NE(m.at("mode"), "dead") << m.dump();
+        memberHurt = memberHurt || m.at("health") < m.at("maxHealth");
+    }
+    EXPECT_TRUE(memberHurt) << "the wolf fought back at the herd";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Homes and treats through the headless host: a scenario discovers a home, marks a second one and the next
-// session starts there; another feeds a stored herd member a treat.
+// session starts there; another feeds a stored herd a treat that every member walks to and eats.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "core/save_keys.h"
+#include "herd_fixture.h"
 #include "platform/store/key_value_store.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
@@ -60,16 +61,21 @@ TEST(HomesAndTreatsScenario, DiscoverAHomeMarkASecondAndStartThereNextTime) {
     EXPECT_FALSE(Visible(dumps[1]["hud"], "outsideActions"));
 }
 
-TEST(HomesAndTreatsScenario, AStoredMemberIsFedATreatFromTheStrip) {
-    support::TempDir dir{"wm-treats-"};
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File("save.db"));
+TEST(HomesAndTreatsScenario, AStoredHerdIsFedATreatFromTheStripAndEveryMemberEatsIt) {
+    herd_test::Game g;
     SaveKeys keys(0, 0);
-    store->SetInt(keys.HasMate(0), 1);
-    store->SetInt(keys.SlotIndexed(SaveKeys::kTreatCount, 0), 2);
-    app::HeadlessHost host(*store, 5);
-    std::vector<json> dumps =
-        support::RunScenario(host, "wait 1\npress FeedTreat1\nwait 1\npress FeedTreat1\n"
-                                   "wait 0.1\ndump state\ndump hud\ndump store\n");
+    platform::KeyValueStore& s = *g.store;
+    s.SetInt(keys.Slot(SaveKeys::kCustomizedWolf), 1);
+    s.SetInt(keys.Slot(SaveKeys::kSeenInstructions), 1);
+    for (int k = 0; k < 3; ++k)
+        herd_test::StoreMember(s, k, k + 1, 10);
+    s.SetInt(keys.SlotIndexed(SaveKeys::kTreatCount, 0), 2);
+    g.Start(5);
+    support::RunScenario(*g.host, "wait 1\n");
+    const platform::Vec3 ahead = g.horsePosition() + g.horse().transform().forward() * 1.5f;
+
+    std::vector<json> dumps = support::RunScenario(*g.host, "press FeedTreat1\nwait 1\npress FeedTreat1\n"
+                                                            "wait 0.1\ndump state\ndump hud\ndump store\n");
     ASSERT_EQ(dumps.size(), 3u);
     const json& state = dumps[0]["state"];
     EXPECT_EQ(state["treatCounts"], json::array({1, 0, 0})) << "the second press fell in the pause";
@@ -78,6 +84,26 @@ TEST(HomesAndTreatsScenario, AStoredMemberIsFedATreatFromTheStrip) {
     EXPECT_EQ(dumps[1]["hud"]["treatCountLabels[0]"].value("text", ""), "1x");
     EXPECT_EQ(dumps[2]["store"]["0TotalTreatsFed"], 1);
     EXPECT_EQ(dumps[2]["store"]["0TreatCount0"], 1);
+
+    SimManager& sm = g.manager();
+    platform::ObjectRef treat = sm.MateAt(0)->curTreat;
+    ASSERT_TRUE(treat);
+    EXPECT_LT(platform::math::Distance(treat->transform().position(), ahead), 1e-3f);
+    // Every member walks up to the one treat and eats it; it is gone soon after the first starts eating.
+    bool ate[3] = {};
+    for (int i = 0; i < 30; ++i) {
+        support::RunScenario(*g.host, "wait 0.1\n");
+        for (int k = 0; k < 3; ++k) {
+            MateBehaviorController* mate = sm.MateAt(k);
+            ASSERT_NE(mate, nullptr);
+            if (herd_test::CurrentClip(*mate) == mate->eatAnimationName &&
+                herd_test::Horizontal(mate->transform().position(), ahead) < 1.0f)
+                ate[k] = true;
+        }
+    }
+    EXPECT_FALSE(treat) << "the treat was eaten up";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(ate[k]) << "slot " << k << " never ate at the treat";
 }
 
 } // namespace
