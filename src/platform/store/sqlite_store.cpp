@@ -400,14 +400,14 @@ public:
 
     void DeleteKey(const std::string& key) override {
         std::lock_guard lock(mutex_);
-        Reset guard(delete_.get());
+        Reset guard{delete_.get()};
         Check(BindKey(delete_.get(), key), "delete");
         Check(sqlite3_step(delete_.get()), "delete", SQLITE_DONE);
     }
 
     std::map<std::string, StoreValue> All() const override {
         std::lock_guard lock(mutex_);
-        Reset guard(selectAll_.get());
+        Reset guard{selectAll_.get()};
         std::map<std::string, StoreValue> values;
         int rc;
         while ((rc = sqlite3_step(selectAll_.get())) == SQLITE_ROW) {
@@ -423,7 +423,7 @@ public:
 
     std::optional<StoreValue> Get(const std::string& key) const override {
         std::lock_guard lock(mutex_);
-        Reset guard(select_.get());
+        Reset guard{select_.get()};
         Check(BindKey(select_.get(), key), "read");
         int rc = sqlite3_step(select_.get());
         if (rc == SQLITE_DONE) {
@@ -478,7 +478,7 @@ private:
 
     template <typename Bind> void Write(const std::string& key, ValueTag tag, Bind bindValue) {
         std::lock_guard lock(mutex_);
-        Reset guard(upsert_.get());
+        Reset guard{upsert_.get()};
         Check(BindKey(upsert_.get(), key), "write");
         Check(sqlite3_bind_int(upsert_.get(), 2, tag), "write");
         Check(bindValue(upsert_.get()), "write");
