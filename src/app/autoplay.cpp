@@ -106,12 +106,30 @@ AutoplayConfig LoadAutoplayConfig(const std::string& path) {
         AutoplayConfig::Page page;
         page.open = p.String("open");
         page.tries = Strings(p, "try");
+        page.close = p.String("close", "");
         c.pages.push_back(std::move(page));
     }
     c.dismiss = Strings(r, "dismiss");
     c.menuToggle = r.String("menuToggle", c.menuToggle);
     c.menuTab = r.String("menuTab", c.menuTab);
     c.opportunities = Strings(r, "opportunities");
+    if (r.Has("bond")) {
+        scene::DataReader b = r.At("bond");
+        c.bond.panel = b.String("panel", c.bond.panel);
+        c.bond.picture = b.String("picture", c.bond.picture);
+        c.bond.kind = b.String("kind", c.bond.kind);
+        if (b.Has("answers")) {
+            scene::DataReader answers = b.At("answers");
+            if (!answers.value().is_object())
+                b.FailAt("answers", "expected an object of picture: entry point");
+            for (const auto& [picture, entry] : answers.value().items()) {
+                if (!entry.is_string())
+                    answers.FailAt(picture, "expected an entry point's name");
+                c.bond.answers[picture] = entry.get<std::string>();
+            }
+        }
+    }
+    c.herdSlots = r.Int("herdSlots", c.herdSlots);
     return c;
 }
 
@@ -120,6 +138,7 @@ struct AutoPlayer::Seen {
     struct Animal {
         std::string name;
         Vec2 at{0.0f};
+        std::string kind;
         std::string behaviour;
         int level = 1;
         bool boss = false;
@@ -133,6 +152,8 @@ struct AutoPlayer::Seen {
     int level = 1;
     bool isRunning = false;
     bool dying = false;
+    int herd = 0;         // members in the herd
+    std::string bondCall; // the call the shown bond panel asks for, by its picture; empty: no panel
     std::vector<Animal> animals;
 
     const Animal* Find(const std::string& name) const {
@@ -266,12 +287,15 @@ void AutoPlayer::BeforeFrame(platform::Scene& scene, platform::Input& input) {
     seen.level = static_cast<int>(Number(state, "curLevel", 1.0f));
     seen.isRunning = state.value("isRunning", false);
     seen.dying = state.value("playerIsDying", false);
+    if (state.contains("herdMembers") && state["herdMembers"].is_array())
+        seen.herd = static_cast<int>(state["herdMembers"].size());
     if (state.contains("animals") && state["animals"].is_array())
         for (const auto& a : state["animals"]) {
             Seen::Animal animal;
             animal.name = a.value("name", "");
             if (a.contains("position") && a["position"].is_array() && a["position"].size() == 3)
                 animal.at = Vec2(a["position"][0].get<float>(), a["position"][2].get<float>());
+            animal.kind = a.value("kind", "");
             animal.behaviour = a.value("behaviour", "idle");
             animal.level = a.value("level", 1);
             animal.boss = a.value("boss", false);
@@ -279,6 +303,11 @@ void AutoPlayer::BeforeFrame(platform::Scene& scene, platform::Input& input) {
             animal.health = mh > 0.0f ? Number(a, "health", mh) / mh : 0.0f;
             seen.animals.push_back(std::move(animal));
         }
+    if (platform::Hud* hud = scene.GetSystem<platform::Hud>())
+        if (platform::Widget* panel = hud->Find<platform::Widget>(config_.bond.panel);
+            panel && panel->IsVisible())
+            if (auto* picture = hud->Find<platform::Sprite>(config_.bond.picture))
+                seen.bondCall = picture->spriteName;
     // A beaten animal the bot was fighting counts as its win.
     for (const Seen::Animal& a : seen.animals) {
         std::string& before = animalStates_[a.name];
@@ -324,12 +353,16 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
         const AutoplayConfig::Page& page = config_.pages[pageIndex_];
         int step = pageStep_++;
         if (step == 0) {
-            if (!Tap(scene, input, page.open) && !Tap(scene, input, config_.menuToggle))
+            // A page with a button of its own opens at once; the menu's pages need the menu first.
+            pageOpenedAtOnce_ = Tap(scene, input, page.open);
+            if (pageOpenedAtOnce_)
+                Note("opened a page");
+            else if (!Tap(scene, input, config_.menuToggle))
                 pageStep_ = kPageTicks * 3; // nothing to open it with: give up
             return;
         }
         if (step == kPageTicks) {
-            if (Tap(scene, input, page.open))
+            if (!pageOpenedAtOnce_ && Tap(scene, input, page.open))
                 Note("opened a page");
             return;
         }
@@ -344,6 +377,8 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
         }
         // Back to play: whatever closes what is open, once a tick until nothing covers the game.
         if (step < kPageTicks * 6) {
+            if (step == kPageTicks * 3 && !page.close.empty() && Tap(scene, input, page.close))
+                return;
             for (const std::string& entry : config_.dismiss)
                 if (Tap(scene, input, entry))
                     return;
@@ -361,6 +396,30 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
             return;
         }
 
+    // A wild horse worn down far enough offers a bond: stop biting and answer the call its panel shows.
+    if (herdSize_ >= 0 && seen.herd > herdSize_)
+        Note("won a horse over");
+    herdSize_ = seen.herd;
+    if (!seen.bondCall.empty()) {
+        if (goal_ != Goal::Bond)
+            Note("began a bond");
+        goal_ = Goal::Bond;
+        LetGo(input);
+        const Seen::Animal* horse = foe_.empty() ? nullptr : seen.Find(foe_);
+        if (horse && glm::distance(horse->at, seen.at) > config_.attackRange * 2.0f)
+            Steer(input, seen, horse->at, false);
+        else
+            Stop(input);
+        if (auto it = config_.bond.answers.find(seen.bondCall);
+            it != config_.bond.answers.end() && Tap(scene, input, it->second))
+            Note("answered a bond call");
+        return;
+    }
+    if (goal_ == Goal::Bond) {
+        goal_ = Goal::Explore;
+        foe_.clear();
+    }
+
     // The nearest animal out, and whether the bot can beat it.
     const Seen::Animal* nearest = nullptr;
     float nearestDistance = std::numeric_limits<float>::max();
@@ -373,6 +432,14 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
             nearest = &a;
         }
     }
+    // A wild horse in reach is the first choice while the herd has room: it may join.
+    const Seen::Animal* wildHorse = nullptr;
+    if (seen.herd < config_.herdSlots)
+        for (const Seen::Animal& a : seen.animals)
+            if (a.kind == config_.bond.kind && a.behaviour != "dead" &&
+                glm::distance(a.at, seen.at) < config_.huntRange &&
+                (!wildHorse || glm::distance(a.at, seen.at) < glm::distance(wildHorse->at, seen.at)))
+                wildHorse = &a;
     auto beatable = [&](const Seen::Animal& a) {
         return !a.boss && a.level <= seen.level + config_.fightLevelMargin;
     };
@@ -405,12 +472,13 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
         want = seen.thirst > 0.95f ? Goal::Explore : Goal::Drink;
     } else if (seen.hunger < config_.hungerBelow || goal_ == Goal::Eat) {
         want = seen.hunger > 0.95f ? Goal::Explore : Goal::Eat;
-    } else if (nearest && nearestDistance < config_.huntRange && beatable(*nearest) && seen.health > 0.7f &&
-               seen.energy > 0.4f) {
+    } else if (const Seen::Animal* prey = wildHorse ? wildHorse : nearest;
+               prey && glm::distance(prey->at, seen.at) < config_.huntRange && beatable(*prey) &&
+               seen.health > 0.7f && seen.energy > 0.4f) {
         if (goal_ != Goal::Hunt)
-            Note("went hunting");
+            Note(prey == wildHorse ? "went after a wild horse" : "went hunting");
         want = Goal::Hunt;
-        foe_ = nearest->name;
+        foe_ = prey->name;
     } else if (!config_.pages.empty() && seen.time >= nextPage_) {
         want = Goal::Page;
         pageStep_ = 0;
@@ -432,6 +500,7 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
 
     switch (goal_) {
     case Goal::Page:
+    case Goal::Bond:
         return;
     case Goal::Rest:
         Stop(input);
@@ -458,7 +527,7 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
         // Close in: face it and bite or kick, whichever the dice say; a button still cooling down does
         // nothing, as for a person.
         Steer(input, seen, target->at, false);
-        input.FeedStick(Vec2(input.stickAxis().x, 0.0f), true);
+        input.FeedStick(Vec2(input.stickAxis().x, d > config_.attackRange * 0.6f ? 0.3f : 0.0f), true);
         if (Tap(scene, input, random_.Value() < 0.6f ? "Attack" : "Attack2"))
             Note("attacked");
         return;

@@ -28,6 +28,15 @@ struct AutoplayConfig {
     struct Page {
         std::string open;               // the button that opens it
         std::vector<std::string> tries; // buttons tried while it is open
+        std::string close;              // the button that closes it; empty: the menu's way out
+    };
+    // Winning a wild horse over: its bond panel and picture (HUD fields), the button that answers each
+    // picture, and the kind of animal that can join.
+    struct Bond {
+        std::string panel = "bondPanel";
+        std::string picture = "bondPanelActionSprite";
+        std::map<std::string, std::string> answers;
+        std::string kind = "mateSpecies";
     };
     float decisionSeconds = 0.25f;
     float worldHalfSize = 185.0f;
@@ -38,13 +47,15 @@ struct AutoplayConfig {
     float restBelow = 0.15f, restUntil = 0.7f;
     float fleeHealthBelow = 0.35f;
     int fightLevelMargin = 2;
-    float huntRange = 25.0f, attackRange = 3.5f;
+    float huntRange = 25.0f, attackRange = 2.2f;
     float pageEveryMin = 60.0f, pageEveryMax = 150.0f;
     std::vector<Page> pages;
     std::vector<std::string> dismiss;
     std::string menuToggle = "ToggleHUDPanel"; // opens and closes the menu
     std::string menuTab = "ShowMapPanel";      // reachable only while the menu is open
     std::vector<std::string> opportunities;
+    Bond bond;
+    int herdSlots = 5;
 };
 
 // Reads assets/autoplay.json (or another file of that form); throws std::runtime_error naming the file and
@@ -63,7 +74,7 @@ public:
     int count(const std::string& deed) const;
 
 private:
-    enum class Goal { Explore, Drink, Eat, Rest, Hunt, Fight, Flee, Page };
+    enum class Goal { Explore, Drink, Eat, Rest, Hunt, Fight, Flee, Page, Bond };
     struct Seen; // one look at the game
 
     void Decide(platform::Scene& scene, platform::Input& input, const Seen& seen);
@@ -87,6 +98,8 @@ private:
     double waypointDue_ = 0.0;
     double nextPage_ = 0.0;
     int pageStep_ = 0;
+    bool pageOpenedAtOnce_ = false;
+    int herdSize_ = -1; // members seen at the last look; -1 before the first
     size_t pageIndex_ = 0;
     std::string foe_; // the animal fought or fled from, by name
     std::string heldEntry_;

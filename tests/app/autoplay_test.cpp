@@ -13,6 +13,8 @@
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
 #include "support/temp_dir.h"
+#include "wildlife/enemy_aggressive_script.h"
+#include "wildlife/enemy_behavior_controller.h"
 
 namespace {
 
@@ -47,6 +49,35 @@ TEST(Soak, TheBotPlaysANewSlotForThreeMinutesWithEveryInvariantHeld) {
     EXPECT_GT(dx * dx + dz * dz, 30.0f * 30.0f) << summary.str();
     // Everything it did went through the HUD: the customization it closed is closed.
     EXPECT_FALSE(host.DumpSection("hud")["customizationPanel"]["visible"].get<bool>());
+}
+
+// A wild horse met on the way: the bot wears it down, then stops biting and answers each call the bond panel
+// asks for with its button until the horse joins the herd.
+TEST(Autoplay, TheBotWinsAWildHorseOverByAnsweringTheCallsItsBondPanelAsks) {
+    support::TempDir dir("wm-soak-");
+    auto file = platform::OpenSqliteStore(dir.File("save.db"));
+    file->SetInt("00WolfLevel", 5); // the level that opens the first herd slot
+    app::HeadlessHost host(*file, 3);
+    app::AutoPlayer bot(BotConfig(), 3);
+    host.SetInputHook([&] { bot.BeforeFrame(host.scene(), host.engine().input()); });
+    host.RunSeconds(10.0); // past the screens a new slot opens on
+    platform::GameObject* player = host.scene().FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    platform::GameObject* horse = host.scene().Spawn("WildHorse", player->transform().position() +
+                                                                      player->transform().forward() * 5.0f);
+    ASSERT_NE(horse, nullptr);
+    horse->SetActive(true);
+    horse->GetComponent<EnemyAggressiveScript>()->myLevel = 5; // one the bot can beat
+    for (int second = 0; second < 120 && host.DumpSection("state")["herdMembers"].empty(); ++second)
+        host.RunSeconds(1.0);
+    host.RunSeconds(1.0); // the bot's next look sees the herd grown
+
+    std::ostringstream summary;
+    bot.PrintSummary(summary);
+    EXPECT_EQ(host.DumpSection("state")["herdMembers"].size(), 1u) << summary.str();
+    EXPECT_EQ(bot.count("won a horse over"), 1) << summary.str();
+    EXPECT_GE(bot.count("answered a bond call"), 3) << summary.str();
+    EXPECT_FALSE(horse->activeSelf()) << "the wild horse went back to its pool";
 }
 
 TEST(Journal, MalformedJournalsAreRefusedWithTheirLine) {
