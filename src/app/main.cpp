@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     playCmd->add_option("--screenshot", play.screenshotPath, "Write a PNG of the last frame");
     playCmd->add_option("--size", size, "Window size, WIDTHxHEIGHT (default 1280x720)");
     playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
+    playCmd->add_flag("--autoplay", play.autoplay, "Let the bot play (after the scenario, if any)");
+    playCmd->add_option("--record", play.recordPath, "Write every input of the run to this journal file");
+    playCmd->add_option("--replay", play.replayPath, "Play back a journal written by --record");
 
     // CLI11 would only say that a subcommand is required, without naming the word it did not know.
     if (argc >= 2 && argv[1][0] != '-') {
@@ -83,6 +86,12 @@ int main(int argc, char** argv) {
             std::cerr << "wildmane: --script needs the path of a scenario file\n";
             return kExitUsage;
         }
+        for (auto [option, path] :
+             {std::pair{"--record", &play.recordPath}, std::pair{"--replay", &play.replayPath}})
+            if (playCmd->count(option) > 0 && path->empty()) {
+                std::cerr << "wildmane: " << option << " needs the path of a journal file\n";
+                return kExitUsage;
+            }
         if (playCmd->count("--seed") > 0 && !ParseWhole(playSeedText, play.seed)) {
             std::cerr << "wildmane: --seed must be a whole number from 0 to 18446744073709551615, got "
                       << app::Quote(playSeedText) << '\n';

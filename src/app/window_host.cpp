@@ -5,9 +5,12 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "app/autoplay.h"
+#include "app/journal.h"
 #include "platform/hud/hud.h"
 #include "platform/store/key_value_store.h"
 #include "scene/game_scene.h"
@@ -212,6 +215,30 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                 return 2;
             }
         }
+        if (!options.replayPath.empty() && (options.autoplay || !options.scriptPath.empty())) {
+            err << "wildmane: --replay plays a recorded run by itself; it takes no --script or --autoplay\n";
+            return 2;
+        }
+        std::optional<Journal> journal;
+        if (!options.replayPath.empty()) {
+            std::ifstream f(options.replayPath, std::ios::binary);
+            if (!f) {
+                err << "wildmane: cannot read journal file '" << options.replayPath << "'\n";
+                return 2;
+            }
+            std::stringstream buf;
+            buf << f.rdbuf();
+            try {
+                journal = ParseJournal(buf.str());
+            } catch (const JournalError& e) {
+                err << "wildmane: " << options.replayPath << ": " << e.what() << '\n';
+                return 2;
+            }
+        }
+        std::optional<AutoplayConfig> botConfig;
+        if (options.autoplay)
+            botConfig = LoadAutoplayConfig(scene::AssetsDir() + "/autoplay.json");
+        const uint64_t seed = journal ? journal->seed : options.seed;
         std::string savePath = options.savePath.empty() ? DefaultSavePath() : options.savePath;
         fs::path parent = fs::path(savePath).parent_path();
         std::error_code ec;
@@ -219,18 +246,52 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             fs::create_directories(parent, ec);
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
 
-        WindowHost host(*store, options.seed);
+        const std::string digest = StoreDigest(*store);
+        if (journal && !journal->saveDigest.empty() && journal->saveDigest != digest)
+            err << "wildmane: warning: the save '" << savePath
+                << "' is not the one the journal was recorded on; the replay may go another way\n";
+        std::optional<JournalWriter> writer;
+        if (!options.recordPath.empty())
+            writer.emplace(options.recordPath, seed, digest);
+
+        WindowHost host(*store, seed);
         std::string error;
-        if (!host.Open(options, error)) {
+        PlayOptions opened = options;
+        // A replay is the recording's input alone: the mouse and keys only watch.
+        opened.ignoreDevices = options.ignoreDevices || journal.has_value();
+        if (!host.Open(opened, error)) {
             err << "wildmane: " << error << '\n';
             return 3;
         }
+        if (writer)
+            host.game().Record(&*writer);
+        std::optional<AutoPlayer> bot;
         int code = 0;
         try {
-            host.Run(script, out);
+            if (journal) {
+                host.game().Replay(*journal, out);
+            } else {
+                host.game().RunScenario(script, out);
+                if (botConfig) {
+                    bot.emplace(*botConfig, seed);
+                    host.game().SetInputHook(
+                        [&] { bot->BeforeFrame(host.game().scene(), host.game().engine().input()); });
+                }
+                host.Run({}, out);
+                host.game().SetInputHook(nullptr);
+            }
         } catch (const ScenarioError& e) {
             err << "wildmane: " << options.scriptPath << ": " << e.what() << '\n';
             code = 1;
+        } catch (const JournalError& e) {
+            err << "wildmane: " << options.replayPath << ": " << e.what() << '\n';
+            code = 1;
+        }
+        if (bot)
+            bot->PrintSummary(out);
+        if (writer) {
+            host.game().Record(nullptr);
+            writer->Finish(static_cast<int64_t>(host.game().framesRun()));
         }
         if (code == 0 && !options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
             err << "wildmane: " << error << '\n';

@@ -28,6 +28,9 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool autoplay = false;  // the bot plays (after the scenario, if any)
+    std::string recordPath; // journal to write; empty: none
+    std::string replayPath; // journal to play back instead of a scenario, the bot or the player; empty: none
     // Real time at 60 frames a second; tests turn it off to run frames as fast as they draw.
     bool paced = true;
     bool sound = true;
