@@ -1,7 +1,9 @@
 // A rendered frame of the default world at 1280x720 with about 30 animals in view, on whatever OpenGL the
 // display offers (Mesa's software renderer under Xvfb: `xvfb-run -a build/release/window_frame_bench`).
 // The game frame is measured inside the window host and, in the same run, alone in the headless host on
-// the same busy world, so the two can be compared. The argument sets the sun's shadows: 0 off, 1 the
+// the same busy world, so the two can be compared: game_ms in wall time, game_cpu_ms in the main thread's
+// CPU time (steadier on a shared machine); render_cpu_ms is the rest of the process's CPU, the software
+// rasterizer's threads included. The argument sets the sun's shadows: 0 off, 1 the
 // lowest quality level, 2 the highest.
 #include <benchmark/benchmark.h>
 
@@ -10,9 +12,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "app/host.h"
+#include "app/scenario.h"
 #include "app/window_host.h"
 #include "core/sim_manager.h"
 #include "platform/render/camera.h"
@@ -28,8 +32,11 @@ namespace {
 
 constexpr int kAnimalsInView = 30;
 
-// Wakes every spawn point and empties the pools, as the wildlife frame benchmark does.
+// Past the first pages (instructions, customization, the menu), as a player is while out in the world;
+// then wakes every spawn point and empties the pools, as the wildlife frame benchmark does.
 void FillWorld(app::HeadlessHost& host) {
+    std::ostringstream out;
+    host.RunScenario(app::ParseScenario("call EndInstructions\ncall ToggleHUDPanel\nframes 10\n"), out);
     host.RunSeconds(3.0);
     platform::Scene& scene = host.scene();
     SimManager& sm = *SimManager::instance;
@@ -141,7 +148,7 @@ void BM_WindowFrame(benchmark::State& state) {
     }
     SetShadows(w.host->game(), state.range(0));
     w.host->RunFrames(2);
-    double game = 0, render = 0, present = 0, work = 0;
+    double game = 0, gameCpu = 0, render = 0, present = 0, work = 0;
     int64_t n = 0;
     for (auto _ : state) {
         if (n % 120 == 0) {
@@ -153,15 +160,19 @@ void BM_WindowFrame(benchmark::State& state) {
         w.host->RunFrames(1);
         work += ProcessCpuMs() - cpu0;
         game += w.host->lastGameMs();
+        gameCpu += w.host->lastGameCpuMs();
         render += w.host->lastRenderMs();
         present += w.host->lastPresentMs();
         ++n;
     }
     state.counters["game_ms"] = game / static_cast<double>(n);
+    state.counters["game_cpu_ms"] = gameCpu / static_cast<double>(n);
     state.counters["render_ms"] = render / static_cast<double>(n);
     state.counters["present_ms"] = present / static_cast<double>(n);
     state.counters["frame_ms"] = (render + present) / static_cast<double>(n);
     state.counters["all_threads_cpu_ms"] = work / static_cast<double>(n);
+    // The render's CPU on every thread: drawing, presenting and the software rasterizer's threads.
+    state.counters["render_cpu_ms"] = (work - gameCpu) / static_cast<double>(n);
     state.counters["bodies_drawn"] = w.host->renderer().stats().bodies;
     state.counters["draw_calls"] = w.host->renderer().stats().drawCalls;
     state.counters["shadow_map"] = w.host->renderer().stats().shadowMapSize;
@@ -175,7 +186,7 @@ void BM_HeadlessFrameSameWorld(benchmark::State& state) {
     FillWorld(host);
     PlaceInView(host);
     host.RunFrames(30);
-    double game = 0;
+    double game = 0, gameCpu = 0;
     int64_t n = 0;
     for (auto _ : state) {
         if (n % 120 == 0) {
@@ -184,15 +195,45 @@ void BM_HeadlessFrameSameWorld(benchmark::State& state) {
             state.ResumeTiming();
         }
         auto t0 = std::chrono::steady_clock::now();
+        double cpu0 = app::ThreadCpuMs();
         host.RunFrames(1);
+        gameCpu += app::ThreadCpuMs() - cpu0;
         game += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++n;
     }
     state.counters["game_ms"] = game / static_cast<double>(n);
+    state.counters["game_cpu_ms"] = gameCpu / static_cast<double>(n);
+}
+
+// The window's own world stepped with the window host unhooked: no input fed, nothing drawn. Against
+// BM_WindowFrame's game_cpu_ms it separates what the host adds to a game frame from what drawing between
+// frames costs the next one (the caches it leaves cold). Runs last: the world stays unhooked.
+void BM_WindowWorldWithoutDrawing(benchmark::State& state) {
+    WindowWorld& w = Window();
+    if (!w.host) {
+        state.SkipWithError(("no window: " + w.error).c_str());
+        return;
+    }
+    w.host->game().SetFrameHooks(nullptr, nullptr);
+    double gameCpu = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (n % 120 == 0) {
+            state.PauseTiming();
+            PlaceInView(w.host->game());
+            state.ResumeTiming();
+        }
+        double cpu0 = app::ThreadCpuMs();
+        w.host->RunFrames(1);
+        gameCpu += app::ThreadCpuMs() - cpu0;
+        ++n;
+    }
+    state.counters["game_cpu_ms"] = gameCpu / static_cast<double>(n);
 }
 
 BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_HeadlessFrameSameWorld)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_WindowWorldWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace
 

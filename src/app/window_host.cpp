@@ -1,6 +1,7 @@
 #include "app/window_host.h"
 
 #include <charconv>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,6 +26,16 @@ constexpr auto kFrame = std::chrono::microseconds(16667);
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+} // namespace
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+namespace {
 
 // Keys that touch a HUD button while held: assets/window.json {"keys": {"Space": "Jump", ...}}.
 void BindKeys(platform::window::GameWindow& w, const std::string& path) {
@@ -114,12 +125,14 @@ bool WindowHost::BeforeFrame() {
         return false;
     }
     frameStart_ = Clock::now();
+    frameStartCpuMs_ = ThreadCpuMs();
     return true;
 }
 
 void WindowHost::AfterFrame() {
     auto t0 = Clock::now();
     lastGameMs_ = Ms(t0 - frameStart_);
+    lastGameCpuMs_ = ThreadCpuMs() - frameStartCpuMs_;
     platform::Scene& scene = game_.scene();
     if (audio_)
         audio_->Update(scene);

@@ -64,6 +64,9 @@ public:
     // Milliseconds of the last frame: the game frame, building and issuing the render, and presenting it
     // (where a software renderer does its rasterizing; with vsync it also waits for the display).
     double lastGameMs() const { return lastGameMs_; }
+    // CPU time of this thread in the last game frame: what the game itself cost, which neither a busy
+    // machine nor the renderer's threads inflate.
+    double lastGameCpuMs() const { return lastGameCpuMs_; }
     double lastRenderMs() const { return lastRenderMs_; }
     double lastPresentMs() const { return lastPresentMs_; }
     bool overlayShown() const { return overlay_; }
@@ -82,12 +85,16 @@ private:
     bool overlay_ = false;
     int64_t frameLimit_ = -1;
     std::chrono::steady_clock::time_point frameStart_, nextDue_;
-    double lastGameMs_ = 0, lastRenderMs_ = 0, lastPresentMs_ = 0;
+    double lastGameMs_ = 0, lastGameCpuMs_ = 0, lastRenderMs_ = 0, lastPresentMs_ = 0;
+    double frameStartCpuMs_ = 0;
     int64_t animalsOut_ = -1;
 };
 
 // `wildmane play`. Returns the process exit code; never throws.
 int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs();
 
 // "1280x720" to its two numbers; false for anything else or sizes out of [64, 16384].
 bool ParseWindowSize(const std::string& text, int& width, int& height);
