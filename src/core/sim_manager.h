@@ -446,6 +446,8 @@ public:
     // Whether the buff of this index runs now: the one activated, whatever the page has chosen since.
     bool HowlBuffRunning(int index) const { return howlBuffIsActive && activeHowlBuffIndex == index; }
     bool GrowlBuffRunning(int index) const { return growlBuffIsActive && activeGrowlBuffIndex == index; }
+    // Puts the running buffs' bonuses back on top of numbers just recomputed from the stats alone.
+    void ReapplyRunningBuffs();
 
     // ---- naming and the on-screen keyboard: ui/sim_naming.cpp ----
     std::array<std::string, kPackSlots> animalNames{};

@@ -439,6 +439,15 @@ void SimManager::EndActiveGrowlBuff() {
     UpdateStatsPanel();
 }
 
+// A stat point spent while a buff runs sets the horse's numbers from the stats alone; without this the
+// bonus would be gone for the rest of the buff's time.
+void SimManager::ReapplyRunningBuffs() {
+    if (howlBuffIsActive)
+        ApplyHowl(*this, activeHowlBuffIndex, true);
+    if (growlBuffIsActive)
+        ApplyGrowl(*this, activeGrowlBuffIndex, true);
+}
+
 void SimManager::StartHowlCooldown() {
     StartCooldown(*this, Howls(*this));
 }

@@ -181,6 +181,7 @@ void SimManager::IncreaseStat(int statNumber) {
     if (PlayerController* player = curPlayer.Get())
         player->UpdateStatBoosters(stat_1_EffectIncreaseAmount[p], stat_2_EffectIncreaseAmount[p],
                                    stat_3_EffectIncreaseAmount[p], stat_4_EffectIncreaseAmount[p]);
+    ReapplyRunningBuffs();
     if (statNumber == 1)
         CalculateMaxHealth();
     UpdateStatsPanel();

@@ -434,6 +434,34 @@ TEST(BuffEffects, TheBuffsReadElsewhereFollowTheActivatedBuffNotTheChoice) {
     }
 }
 
+// A stat point spent while buffs run keeps their bonus on top of the new stats, and their end leaves the
+// new stats alone.
+TEST(BuffEffects, AStatPointSpentWhileABuffRunsKeepsItsBonus) {
+    BuffGame g;
+    g.Level(50);
+    g.store->SetInt(g.keys.Played(SaveKeys::kAvailableStatPoints), 5);
+    g.Begin();
+    SimManager& sm = g.sm();
+    PlayerController& horse = g.horse();
+    sm.SetGrowlBuff(0);
+    sm.SetHowlBuff(0);
+    sm.ActivateGrowlBuff();
+    sm.ActivateHowlBuff();
+    ASSERT_FLOAT_EQ(horse.attackDamageModifier, 1.05f);
+    ASSERT_FLOAT_EQ(horse.runSpeedModifier, 1.05f);
+
+    g.Call("IncreaseStat2");
+    g.Call("IncreaseStat3");
+    EXPECT_FLOAT_EQ(horse.attackDamageModifier, 1.06f);
+    EXPECT_EQ(horse.attackDamage, static_cast<int>(1.06f * 2.5f * ((50.0f - 1.0f) / 5.0f + 1.0f)));
+    EXPECT_FLOAT_EQ(horse.runSpeedModifier, 1.06f);
+    EXPECT_FLOAT_EQ(horse.attackSpeedModifier, 1.01f) << "the attack speed growl is not running";
+
+    g.Seconds(15.1);
+    EXPECT_FLOAT_EQ(horse.attackDamageModifier, 1.01f);
+    EXPECT_FLOAT_EQ(horse.runSpeedModifier, 1.01f);
+}
+
 TEST(BuffTiming, ABuffRunsItsDurationAndEveryActivationRestartsIt) {
     struct Case {
         int duration;      // D
