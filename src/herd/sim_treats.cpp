@@ -1,4 +1,6 @@
 // Treats: finding them, feeding them to the herd, and the herd joining the horse's meals.
+#include <limits>
+
 #include "core/sim_dump.h"
 #include "core/sim_manager.h"
 #include "herd/mate_behavior_controller.h"
@@ -36,7 +38,9 @@ void SimManager::GainTreat(int treatIndex) {
     if (treatIndex < 0 || treatIndex >= static_cast<int>(treatCounts.size()))
         return;
     size_t u = static_cast<size_t>(treatIndex);
-    treatCounts[u] += 1;
+    // A count read from a tampered save may already be at the limit; it stays there.
+    if (treatCounts[u] < std::numeric_limits<int>::max())
+        treatCounts[u] += 1;
     if (treatCountLabels[u])
         treatCountLabels[u]->text = std::to_string(treatCounts[u]) + "x";
     store().SetInt(Keys().SlotIndexed(SaveKeys::kTreatCount, treatIndex), treatCounts[u]);
@@ -60,7 +64,8 @@ void SimManager::SpawnTreat(int treatIndex) {
     if (eaters.empty())
         return;
 
-    totalTreatsFed += 1;
+    if (totalTreatsFed < std::numeric_limits<int>::max())
+        totalTreatsFed += 1;
     store().SetInt(Keys().Slot(SaveKeys::kTotalTreatsFed), totalTreatsFed);
     canSpawnTreat = false;
     WM_INVOKE(AllowTreatSpawn, kTreatPauseSeconds);

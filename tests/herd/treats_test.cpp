@@ -1,6 +1,8 @@
 // Treats: counts and their labels, feeding the herd with its pause and the treat dropped ahead of the horse,
 // the feeding achievements, a treat nobody can eat, and the herd joining the horse's meals.
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "herd_fixture.h"
 #include "platform/hud/widget.h"
@@ -136,6 +138,25 @@ TEST(Treats, NothingIsSpentWhenNoMemberCanEat) {
         EXPECT_FALSE(g.store->HasKey(sm.Keys().Slot(SaveKeys::kTotalTreatsFed)));
         EXPECT_EQ(g.scene().objectCount(), objects) << "no treat dropped";
     }
+}
+
+TEST(Treats, CountsAtTheirLimitInATamperedSaveStayThere) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    TreatGame g;
+    const SaveKeys keys(0, 0);
+    g.store->SetInt(keys.SlotIndexed(SaveKeys::kTreatCount, 0), kMax);
+    g.store->SetInt(keys.Slot(SaveKeys::kTotalTreatsFed), kMax);
+    g.Start();
+    g.Seconds(0.5);
+    SimManager& sm = g.manager();
+    sm.GainTreat(0);
+    EXPECT_EQ(sm.treatCounts[0], kMax);
+    EXPECT_EQ(sm.treatCountLabels[0]->text, std::to_string(kMax) + "x");
+    g.Herd(1);
+    g.Call("FeedTreat1");
+    EXPECT_EQ(sm.treatCounts[0], kMax - 1) << "the treat is still fed";
+    EXPECT_EQ(sm.totalTreatsFed, kMax);
+    EXPECT_EQ(g.store->GetInt(keys.Slot(SaveKeys::kTotalTreatsFed)), kMax);
 }
 
 TEST(Treats, FeedingAchievementsAtTheirThresholds) {
