@@ -17,9 +17,12 @@ Transform* FollowWidget::target() const {
 }
 
 bool FollowWidget::Place() {
+    return Place(Camera::Main(scene()));
+}
+
+bool FollowWidget::Place(const Camera* camera) {
     Transform* node = target();
     Widget* widget = gameObject().GetComponent<Widget>();
-    const Camera* camera = Camera::Main(scene());
     if (!node || !widget || !camera)
         return false;
     lastScreen_ = camera->WorldToScreenPoint(node->position() + worldOffset);

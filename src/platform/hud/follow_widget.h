@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class Camera;
+
 // Keeps its widget's pivot over a 3D node. The Hud places it in the PostLate phase, after the cameras'
 // late hooks, through whichever camera is the main one at that moment (it changes with first person and
 // the kick). A node behind the camera is flagged and the widget left where it was, since its projection
@@ -24,6 +26,8 @@ public:
 
     // Projects now. Returns false when there is no target, no camera, or the node is behind the camera.
     bool Place();
+    // The same through a camera the caller already looked up (the Hud finds the main one once a pass).
+    bool Place(const Camera* camera);
 
     void Awake() override;
 

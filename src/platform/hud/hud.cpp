@@ -11,6 +11,7 @@
 #include "platform/hud/follow_widget.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
+#include "platform/render/camera.h"
 
 namespace platform {
 
@@ -366,10 +367,19 @@ void Hud::Advance(float scaledDelta, float unscaledDelta) {
 }
 
 void Hud::PostLate() {
+    // Placing runs no game code, so the main camera cannot change within the pass; finding it walks the
+    // whole scene, so it is looked up once, at the first widget to place.
+    const Camera* camera = nullptr;
+    bool cameraFound = false;
     for (size_t i = 0; i < follows_.size(); ++i) {
         FollowWidget* f = follows_[i];
-        if (f->isActiveAndEnabled() && !f->gameObject().isDestroyed())
-            f->Place();
+        if (!f->isActiveAndEnabled() || f->gameObject().isDestroyed())
+            continue;
+        if (!cameraFound) {
+            camera = Camera::Main(f->scene());
+            cameraFound = true;
+        }
+        f->Place(camera);
     }
 }
 
