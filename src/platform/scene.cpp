@@ -177,6 +177,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     MarkDirty();
     if (parent_)
         parent_->children_.push_back(this);
+    obj.RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -199,11 +200,14 @@ GameObject::GameObject(Scene& scene, ObjectId id, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_)
-            return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_.parent();
+    bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_)
+        return; // the descendants were derived from the same value
+    activeInHierarchy_ = now;
+    for (Transform* child : transform_.children())
+        child->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
@@ -211,6 +215,7 @@ void GameObject::SetActive(bool active) {
         return;
     bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (parentActive && awoken_)
         PropagateActive(active);
 }
@@ -295,10 +300,6 @@ std::string Component::TypeName() const {
     std::free(demangled);
     auto colon = out.rfind("::");
     return colon == std::string::npos ? out : out.substr(colon + 2);
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
@@ -887,10 +888,12 @@ void Scene::FlushDestroyed() {
                                siblings.end());
                 o->transform_.parent_ = nullptr;
                 o->transform_.MarkDirty();
+                o->RefreshActiveInHierarchy();
             }
             for (Transform* child : o->transform_.children_) {
                 child->parent_ = nullptr; // children are in this batch or a later one
                 child->MarkDirty();
+                child->gameObject().RefreshActiveInHierarchy();
             }
             o->transform_.children_.clear();
         }

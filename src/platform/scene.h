@@ -178,7 +178,8 @@ public:
     void SetLayer(int l) { layer_ = l; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept current by every change of an active flag or a parent, so reading it never walks the hierarchy.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Runs enable or disable hooks of the affected components before returning.
     void SetActive(bool active);
 
@@ -208,6 +209,8 @@ private:
     GameObject(Scene& scene, ObjectId id, std::string name);
     Component& Attach(std::unique_ptr<Component> c);
     void PropagateActive(bool nowActive);
+    // Recomputes the cached activity from the parent's and passes a change down; runs no hooks.
+    void RefreshActiveInHierarchy();
 
     Scene* scene_;
     ObjectId id_;
@@ -215,6 +218,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool awoken_ = false;
     bool destroyRequested_ = false;
     uint64_t seq_ = 0;      // creation order: the order of every pass
@@ -239,7 +243,7 @@ public:
     bool enabled() const { return enabled_; }
     // Runs the enable or disable hook at once when the object is active.
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
     bool started() const { return started_; }
     // The component's class name, for dumps and messages.
     virtual std::string TypeName() const;

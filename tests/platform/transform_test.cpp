@@ -154,6 +154,35 @@ TEST(Transform, StampsReportWritesToAncestors) {
     EXPECT_LT(child.stamp(), parent.stamp());
 }
 
+// Activity is cached per object; every change above an object must reach it, however deep.
+TEST(Transform, ActivityChangesReachEveryLevelBelowThem) {
+    World w;
+    GameObject& root = w.scene.CreateObject("root");
+    GameObject& mid = w.scene.CreateObject("mid", &root.transform());
+    GameObject& leaf = w.scene.CreateObject("leaf", &mid.transform());
+    GameObject& off = w.scene.CreateObject("off");
+    off.SetActive(false);
+
+    root.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    mid.SetActive(false);
+    root.SetActive(true);
+    EXPECT_FALSE(leaf.activeInHierarchy()) << "still under an inactive middle";
+    mid.SetActive(true);
+    EXPECT_TRUE(leaf.activeInHierarchy());
+
+    mid.transform().SetParent(&off.transform());
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    GameObject& born = w.scene.CreateObject("born", &leaf.transform());
+    EXPECT_FALSE(born.activeInHierarchy()) << "made under an inactive branch";
+    off.SetActive(true);
+    EXPECT_TRUE(born.activeInHierarchy());
+    mid.transform().SetParent(&root.transform());
+    root.SetActive(false);
+    EXPECT_FALSE(born.activeInHierarchy());
+    EXPECT_TRUE(off.activeInHierarchy());
+}
+
 TEST(Transform, ActivityFollowsTheHierarchy) {
     World w;
     GameObject& p = w.scene.CreateObject("p");
