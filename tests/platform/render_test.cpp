@@ -25,6 +25,49 @@ void ExpectVec(const Vec3& a, const Vec3& b, float eps) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+// ---------------------------------------------------------------- the main camera
+
+TEST(RenderMainCamera, TheTaggedCameraWinsElseTheFirstInCreationOrderAmongActiveEnabledOnes) {
+    World w;
+    GameObject& first = w.scene.CreateObject("first");
+    Camera& a = first.AddComponent<Camera>();
+    GameObject& second = w.scene.CreateObject("second");
+    Camera& b = second.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(w.scene), &a) << "two untagged: the first made";
+    second.SetTag("MainCamera");
+    EXPECT_EQ(Camera::Main(w.scene), &b) << "a tag outranks creation order";
+    second.SetActive(false);
+    EXPECT_EQ(Camera::Main(w.scene), &a);
+    second.SetActive(true);
+    b.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(w.scene), &a);
+    a.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(w.scene), nullptr);
+    b.SetEnabled(true);
+    w.scene.Destroy(second);
+    EXPECT_EQ(Camera::Main(w.scene), nullptr) << "a camera on its way out is not the main one";
+    a.SetEnabled(true);
+
+    // A camera made inside a build counts before its creation hook has run.
+    w.scene.BeginBuild();
+    GameObject& built = w.scene.CreateObject("built");
+    built.SetTag("MainCamera");
+    Camera& c = built.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(w.scene), &c);
+    w.scene.EndBuild();
+    EXPECT_EQ(Camera::Main(w.scene), &c);
+    w.scene.Frame(1.0f / 60.0f);
+    EXPECT_EQ(Camera::Main(w.scene), &c);
+}
+
+TEST(RenderMainCamera, EachSceneHasItsOwn) {
+    World one;
+    World two;
+    Camera& a = one.scene.CreateObject("a").AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(one.scene), &a);
+    EXPECT_EQ(Camera::Main(two.scene), nullptr);
+}
+
 // ---------------------------------------------------------------- renderers and materials
 
 TEST(RenderMaterials, EachRendererTintsItsOwnCopyAndLeavesTheSharedMaterialAlone) {

@@ -1,10 +1,30 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
-Camera* Camera::Main(const Scene& scene) {
+namespace {
+
+// Every camera that has had its creation hook, by scene, so the main one is found without walking the scene.
+// A camera exists before its creation hook (inside a build); while any does, lookups walk the scene instead.
+struct CameraRegistry {
+    std::unordered_map<const Scene*, std::vector<Camera*>> byScene;
+    size_t alive = 0;
+    size_t listed = 0;
+};
+
+// Never freed: cameras of scenes held in statics may outlive any static registry.
+CameraRegistry& Registry() {
+    static auto* registry = new CameraRegistry;
+    return *registry;
+}
+
+Camera* MainByWalk(const Scene& scene) {
     Camera* fallback = nullptr;
     for (GameObject* o : scene.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy())
@@ -19,6 +39,64 @@ Camera* Camera::Main(const Scene& scene) {
         }
     }
     return fallback;
+}
+
+} // namespace
+
+Camera::Camera() {
+    ++Registry().alive;
+}
+
+Camera::~Camera() {
+    CameraRegistry& r = Registry();
+    --r.alive;
+    for (auto it = r.byScene.begin(); it != r.byScene.end(); ++it) {
+        auto& list = it->second;
+        auto at = std::find(list.begin(), list.end(), this);
+        if (at == list.end())
+            continue;
+        list.erase(at);
+        --r.listed;
+        if (list.empty())
+            r.byScene.erase(it);
+        return;
+    }
+}
+
+void Camera::Awake() {
+    CameraRegistry& r = Registry();
+    r.byScene[&scene()].push_back(this);
+    ++r.listed;
+}
+
+// The answer only depends on creation order when two candidates tie; then the scene decides.
+Camera* Camera::Main(const Scene& scene) {
+    const CameraRegistry& r = Registry();
+    if (r.listed != r.alive)
+        return MainByWalk(scene);
+    auto it = r.byScene.find(&scene);
+    if (it == r.byScene.end())
+        return nullptr;
+    Camera* tagged = nullptr;
+    Camera* any = nullptr;
+    int taggedCount = 0;
+    int anyCount = 0;
+    for (Camera* c : it->second) {
+        const GameObject& o = c->gameObject();
+        if (!c->enabled() || o.isDestroyed() || !o.activeInHierarchy())
+            continue;
+        any = c;
+        ++anyCount;
+        if (o.CompareTag("MainCamera")) {
+            tagged = c;
+            ++taggedCount;
+        }
+    }
+    if (taggedCount == 1)
+        return tagged;
+    if (taggedCount == 0 && anyCount <= 1)
+        return any;
+    return MainByWalk(scene);
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {

@@ -23,6 +23,10 @@ public:
     // active, enabled camera in the scene; null when there is none.
     static Camera* Main(const Scene& scene);
 
+    Camera();
+    ~Camera() override;
+    void Awake() override;
+
     // x, y in screen pixels; z is the distance in front of the camera (negative behind it).
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     Vec3 WorldToViewportPoint(const Vec3& world) const;
