@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "app/host.h"
 #include "app/scenario.h"
 #include "app/window_host.h"
+#include "core/sim_manager.h"
 #include "platform/gfx/look.h"
 #include "platform/hud/button.h"
 #include "platform/hud/hud.h"
@@ -20,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/sky/sky.h"
 #include "platform/store/key_value_store.h"
+#include "player/ui_color_picker.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -286,6 +289,56 @@ TEST_F(WindowTest, KeysWalkAndZoomAndEscapeQuitsWithTheSaveKept) {
     ASSERT_EQ(pclose(p), 0) << text;
     nlohmann::json dumped = nlohmann::json::parse(text.substr(0, text.find('\n')));
     EXPECT_EQ(dumped["store"], left);
+}
+
+TEST_F(WindowTest, TheCustomizationScreenShowsEachCoatColourAndPicksTheTintItShows) {
+    Script("call EndInstructions\nframes 10\n"); // a new slot opens on the customization screen
+    Picture p = Capture();
+    const platform::gfx::Look& look = host_->renderer().look();
+    SimManager& sm = *SimManager::instance;
+    // A lock covers the swatch it sits on until the horse's level opens it.
+    std::set<const platform::GameObject*> locked;
+    for (const platform::ObjectRef& lock : sm.colorLocks)
+        if (lock && lock->activeInHierarchy() && lock->transform().parent())
+            locked.insert(&lock->transform().parent()->gameObject());
+    int open = 0, shut = 0;
+    for (int i = 0; i < SimManager::kColorCount; ++i) {
+        SCOPED_TRACE(i);
+        platform::Button* swatch = hud().FindButton("ChooseColor" + std::to_string(i + 1));
+        ASSERT_NE(swatch, nullptr);
+        // Clear of the centre, where a lock writes its word.
+        Color shown = p.At(ToWindow(ButtonCentre("ChooseColor" + std::to_string(i + 1)) - Vec2(20, 20)));
+        Color coat = look.TextureColor(sm.ColorTexture(i));
+        Color expected = coat;
+        if (locked.count(&swatch->gameObject())) {
+            ++shut;
+            Color l = look.Sprite("colorLock").color;
+            expected = Color{l.r * l.a + coat.r * (1 - l.a), l.g * l.a + coat.g * (1 - l.a),
+                             l.b * l.a + coat.b * (1 - l.a), 1};
+        } else {
+            ++open;
+        }
+        EXPECT_LT(Distance(shown, expected), 0.02f) << shown.r << " " << shown.g << " " << shown.b;
+    }
+    EXPECT_GT(shut, 0);
+    EXPECT_GT(open, 0);
+
+    // A click on the spectrum moves the thumb there; the tint picked is the colour drawn under it.
+    platform::GameObject* pickerObject = scene().Find("TintPicker");
+    ASSERT_NE(pickerObject, nullptr);
+    UIColorPicker* picker = pickerObject->GetComponent<UIColorPicker>();
+    ASSERT_NE(picker, nullptr);
+    platform::Rect area = pickerObject->GetComponent<platform::Widget>()->ScreenRect();
+    for (Vec2 uv : {Vec2(0.2f, 0.3f), Vec2(0.62f, 0.55f), Vec2(0.85f, 0.8f)}) {
+        SCOPED_TRACE(testing::Message() << uv.x << "," << uv.y);
+        Vec2 at = area.min + area.size * uv;
+        Click(ToWindow(at));
+        Color picked = picker->GetColor();
+        Color shown = Capture().At(ToWindow(at));
+        EXPECT_LT(Distance(shown, picked), 0.03f)
+            << "shown " << shown.r << " " << shown.g << " " << shown.b << " picked " << picked.r << " "
+            << picked.g << " " << picked.b;
+    }
 }
 
 TEST_F(WindowTest, AfterAResizeButtonsAnswerAtTheirScaledRectangles) {

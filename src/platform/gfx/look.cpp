@@ -85,7 +85,8 @@ constexpr std::pair<const char*, PartShape> kShapes[] = {
 constexpr std::pair<const char*, SpriteShape> kSpriteShapes[] = {{"rect", SpriteShape::Rect},
                                                                  {"circle", SpriteShape::Circle},
                                                                  {"ring", SpriteShape::Ring},
-                                                                 {"overlay", SpriteShape::Overlay}};
+                                                                 {"overlay", SpriteShape::Overlay},
+                                                                 {"spectrum", SpriteShape::Spectrum}};
 constexpr std::pair<const char*, ParticleMotion> kMotions[] = {{"fall", ParticleMotion::Fall},
                                                                {"burst", ParticleMotion::Burst},
                                                                {"rise", ParticleMotion::Rise},
@@ -220,6 +221,24 @@ Look Look::FromJson(const json& j, const std::string& where) {
                 sl.color = s.ColorAt("color", sl.color);
                 sl.label = s.String("label", "");
                 sl.radialFill = s.Bool("radialFill", false);
+                if (sl.shape == SpriteShape::Spectrum) {
+                    Texture2D& t = sl.spectrum;
+                    t.width = static_cast<int>(s.Float("width", 0));
+                    t.height = static_cast<int>(s.Float("height", 0));
+                    if (!s.Has("pixels") || !v.at("pixels").is_array())
+                        s.At("pixels").Fail("expected a list of [r, g, b] colours");
+                    for (size_t i = 0; i < v.at("pixels").size(); ++i) {
+                        const json& px = v.at("pixels")[i];
+                        Reader at{px, s.where + "/pixels/" + std::to_string(i)};
+                        if (!px.is_array() || px.size() != 3 || !px[0].is_number() || !px[1].is_number() ||
+                            !px[2].is_number())
+                            at.Fail("expected [r, g, b]");
+                        t.pixels.emplace_back(px[0].get<float>(), px[1].get<float>(), px[2].get<float>(),
+                                              1.0f);
+                    }
+                    if (t.width <= 0 || t.height <= 0 || !t.valid())
+                        s.At("pixels").Fail("expected width x height colours");
+                }
                 look.sprites_[name] = sl;
             }
         auto readParticles = [&](const Reader& s) {

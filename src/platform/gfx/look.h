@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render/texture.h"
 #include "platform/sky/weather.h"
 
 namespace platform::gfx {
@@ -60,13 +61,15 @@ struct MeshLook {
     bool walks = false; // has legs that swing
 };
 
-enum class SpriteShape { Rect, Circle, Ring, Overlay };
+enum class SpriteShape { Rect, Circle, Ring, Overlay, Spectrum };
 
 struct SpriteLook {
     SpriteShape shape = SpriteShape::Rect;
     Color color = Color::White();
     std::string label;       // drawn on the sprite when its widget carries no label of its own
     bool radialFill = false; // fill amount sweeps like a clock (cooldowns) instead of left to right
+    // A "spectrum" sprite's colours, read across its rectangle between pixel centres as a picker reads them.
+    Texture2D spectrum;
 };
 
 enum class ParticleMotion { Fall, Burst, Rise, Drift, Swirl };

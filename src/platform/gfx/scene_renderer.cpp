@@ -406,6 +406,7 @@ private:
 
     void DrawHud(Scene& scene, const std::vector<std::string>& overlay);
     void HudRect(const Rect& r, const Color& c);
+    void HudQuad(const Rect& r, const std::array<Color, 4>& corners);
     void HudCircle(Vec2 c, float radius, const Color& color, float fill = 1.0f, float inner = 0.0f);
     void HudText(const std::string& text, Vec2 pen, float size, const Color& c);
     void HudLabel(const std::string& text, const Rect& r, float size, AnchorPreset align, const Color& c);
@@ -1142,6 +1143,15 @@ void GlSceneRenderer::HudRect(const Rect& r, const Color& c) {
         hud_.push_back(q[i]);
 }
 
+// Corners clockwise from the top left, each with its own colour.
+void GlSceneRenderer::HudQuad(const Rect& r, const std::array<Color, 4>& c) {
+    Vec2 uv = font_->solidUv();
+    Vec2 a = r.min, b = r.max();
+    HudVertex q[4] = {{a, uv, c[0]}, {Vec2(b.x, a.y), uv, c[1]}, {b, uv, c[2]}, {Vec2(a.x, b.y), uv, c[3]}};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        hud_.push_back(q[i]);
+}
+
 // A disc (inner 0) or ring, swept clockwise from twelve o'clock by fill.
 void GlSceneRenderer::HudCircle(Vec2 c, float radius, const Color& color, float fill, float inner) {
     if (color.a <= 0.001f || fill <= 0.0f || radius <= 0)
@@ -1239,6 +1249,24 @@ void GlSceneRenderer::DrawWidget(Widget& w) {
         case SpriteShape::Ring:
             HudCircle(center, radius, c, sl.radialFill ? fill : 1.0f, radius * 0.82f);
             break;
+        case SpriteShape::Spectrum: {
+            // Small cells, each blended linearly between its corners, read as the picker's bilinear
+            // spectrum: the colour shown under the thumb is the colour it picks.
+            const Texture2D& t = sl.spectrum;
+            const int cols = std::max(1, t.width * 8), rows = std::max(1, t.height * 8);
+            auto at = [&](int i, int j) {
+                Color px = t.GetPixelBilinear(static_cast<float>(i) / static_cast<float>(cols),
+                                              static_cast<float>(j) / static_cast<float>(rows));
+                return finish(Mul(Mul(px, sprite->color), w.color));
+            };
+            Vec2 cell(r.size.x / static_cast<float>(cols), r.size.y / static_cast<float>(rows));
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < cols; ++i) {
+                    Vec2 a = r.min + cell * Vec2(static_cast<float>(i), static_cast<float>(j));
+                    HudQuad(Rect{a, cell}, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+                }
+            break;
+        }
         case SpriteShape::Overlay:
         case SpriteShape::Rect:
             if (sl.radialFill) {
