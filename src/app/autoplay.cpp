@@ -206,11 +206,16 @@ bool Reachable(platform::Scene& scene, const std::string& entry, Vec2& at) {
         platform::Button* b = w->gameObject().GetComponent<platform::Button>();
         if (!b || !b->IsBoundTo(entry) || !b->CanPress())
             continue;
-        Vec2 c = w->ScreenRect().center();
-        platform::Button* top = hud->ButtonAt(c);
-        if (top && top->IsBoundTo(entry) && top->CanPress()) {
-            at = c;
-            return true;
+        // The centre first, then the rest of the button: something may lie over part of it.
+        const platform::Rect r = w->ScreenRect();
+        for (Vec2 f :
+             {Vec2(0.5f, 0.5f), Vec2(0.25f, 0.5f), Vec2(0.75f, 0.5f), Vec2(0.5f, 0.25f), Vec2(0.5f, 0.75f)}) {
+            Vec2 c = r.min + r.size * f;
+            platform::Button* top = hud->ButtonAt(c);
+            if (top && top->IsBoundTo(entry) && top->CanPress()) {
+                at = c;
+                return true;
+            }
         }
     }
     return false;
@@ -361,6 +366,8 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
                 pageStep_ = kPageTicks * 3; // nothing to open it with: give up
             return;
         }
+        if (step < kPageTicks)
+            return; // the menu opening
         if (step == kPageTicks) {
             if (!pageOpenedAtOnce_ && Tap(scene, input, page.open))
                 Note("opened a page");

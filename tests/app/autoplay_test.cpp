@@ -80,6 +80,38 @@ TEST(Autoplay, TheBotWinsAWildHorseOverByAnsweringTheCallsItsBondPanelAsks) {
     EXPECT_FALSE(horse->activeSelf()) << "the wild horse went back to its pool";
 }
 
+// Visits come often here: each opens the menu, then a page by its tab (or its own button), taps a few of its
+// buttons, and closes everything again before play goes on.
+TEST(Autoplay, TheBotOpensThePagesTriesTheirButtonsAndComesBackToPlay) {
+    platform::MemoryStore store;
+    app::HeadlessHost host(store, 4);
+    app::AutoplayConfig config = BotConfig();
+    config.pageEveryMin = 3.0f;
+    config.pageEveryMax = 4.0f;
+    app::AutoPlayer bot(config, 4);
+    host.SetInputHook([&] { bot.BeforeFrame(host.scene(), host.engine().input()); });
+    int closedAgain = 0;
+    bool wasOpen = false;
+    for (int second = 0; second < 60; ++second) {
+        host.RunSeconds(1.0);
+        bool open = host.DumpSection("hud")["hudPanel"]["visible"].get<bool>();
+        closedAgain += wasOpen && !open;
+        wasOpen = open;
+    }
+
+    std::ostringstream summary;
+    bot.PrintSummary(summary);
+    EXPECT_GE(bot.count("opened a page"), 5) << summary.str();
+    EXPECT_GE(bot.count("changed something on a page"), 3) << summary.str();
+    EXPECT_GE(bot.count("tapped ShowMapPanel") + bot.count("tapped ShowSettingsPanel") +
+                  bot.count("tapped ShowSkillPanel") + bot.count("tapped ShowInfoPanel") +
+                  bot.count("tapped ShowAchievementPanel"),
+              2)
+        << "pages reached through the menu's tabs\n"
+        << summary.str();
+    EXPECT_GE(closedAgain, 4) << "the menu is closed again after a visit\n" << summary.str();
+}
+
 TEST(Journal, MalformedJournalsAreRefusedWithTheirLine) {
     struct Case {
         const char* text;
