@@ -124,7 +124,7 @@ public:
         return hit.point.y;
     }
 
-    void OnGround(const GameObject& go) {
+    void OnGround(const GameObject& go, float below = 0.0f) {
         Vec3 p = go.transform().position();
         if (!Finite(p))
             return; // already reported
@@ -133,7 +133,7 @@ public:
             Add(Rule::InsideWorld, go.name() + " is outside the world at " + Str(p));
             return;
         }
-        if (p.y < *ground - options_.groundTolerance)
+        if (p.y < *ground - options_.groundTolerance - below)
             Add(Rule::AboveGround, go.name() + " is at height " + Num(p.y) + ", below the ground at " +
                                        Num(*ground) + " under " + Str(p));
     }
@@ -150,7 +150,7 @@ public:
             OnGround(sm->curPlayer->gameObject());
         for (EnemyBehaviorController* c : scene_.FindComponents<EnemyBehaviorController>())
             if (!c->isGrabbed)
-                OnGround(c->gameObject());
+                OnGround(c->gameObject(), c->IsDead() ? options_.sinkDepth : 0.0f);
         if (sm)
             for (const ObjectRef& ref : sm->mateAnimals)
                 if (GameObject* m = ref.Get(); m && m->activeInHierarchy())

@@ -73,6 +73,8 @@ struct Options {
     // How far below the ground a body may reach before it counts as fallen through (its pivot is at its
     // feet; physics lets it sink a little on landing).
     float groundTolerance = 0.5f;
+    // A beaten animal sinks this far into the ground, out of sight, before it goes back to its pool.
+    float sinkDepth = 2.0f;
     int maxLevel = 100;
     int maxStatLevel = 10;
     int maxSkillLevel = 3;

@@ -10,6 +10,7 @@
 #include "core/invariants.h"
 #include "core/save_keys.h"
 #include "player/game_fixture.h"
+#include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(Invariants, ASoundGameIsQuietAndEachPlantedFaultIsFlaggedUnderItsRule) {
         Rule rule;
         std::function<void()> plant, undo;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // Transforms and bodies refuse a non-finite write themselves; the game's own numbers do not.
         {"a NaN hunger", Rule::Finite, [&] { m.hungerAmount = nan; }, [&] { m.hungerAmount = 0.5f; }},
         {"an infinite thirst", Rule::Finite, [&] { m.thirstAmount = std::numeric_limits<float>::infinity(); },
@@ -95,6 +96,11 @@ TEST(Invariants, ASoundGameIsQuietAndEachPlantedFaultIsFlaggedUnderItsRule) {
              --pool->amountInPool;
          }},
     };
+    platform::Transform& body = animal->transform();
+    const platform::Vec3 stood = body.position();
+    cases.push_back({"a living animal sunk into the ground", Rule::AboveGround,
+                     [&] { body.SetPosition(stood - platform::Vec3(0.0f, 1.5f, 0.0f)); },
+                     [&] { body.SetPosition(stood); }});
     ASSERT_TRUE(invariants::Check(g.scene(), nullptr).empty())
         << Describe(invariants::Check(g.scene(), nullptr));
     for (const Case& c : cases) {
@@ -105,6 +111,14 @@ TEST(Invariants, ASoundGameIsQuietAndEachPlantedFaultIsFlaggedUnderItsRule) {
         c.undo();
         EXPECT_TRUE(invariants::Check(g.scene(), nullptr).empty());
     }
+    // A beaten animal sinks out of sight on its way back to its pool; that is no fall through the ground,
+    // but sinking further is.
+    animal->aggressive()->dead = true;
+    body.SetPosition(stood - platform::Vec3(0.0f, 1.5f, 0.0f));
+    EXPECT_TRUE(invariants::Check(g.scene(), nullptr).empty())
+        << Describe(invariants::Check(g.scene(), nullptr));
+    body.SetPosition(stood - platform::Vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(Rules(invariants::Check(g.scene(), nullptr)), std::set<Rule>{Rule::AboveGround});
 }
 
 // The ledger tells a write the store lost or changed behind the game's back from one it kept.
