@@ -8,6 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+if ! command -v clang++ >/dev/null; then
+    echo "scripts/fuzz.sh needs clang and its libFuzzer (Debian: apt-get install clang)" >&2
+    exit 1
+fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(scenario journal save_file save_values)
