@@ -26,6 +26,7 @@ constexpr int kHoldFinger = 8;
 constexpr float kWaypointReached = 6.0f;
 constexpr float kFoeForgotten = 40.0f;
 constexpr int kPageTicks = 4; // looks spent on each step of a page visit
+constexpr double kOpportunitySeconds = 30.0;
 
 AutoplayConfig::Circle ReadCircle(const scene::DataReader& r) {
     AutoplayConfig::Circle c;
@@ -397,11 +398,18 @@ void AutoPlayer::Decide(platform::Scene& scene, platform::Input& input, const Se
         return;
     }
 
-    for (const std::string& entry : config_.opportunities)
-        if (Tap(scene, input, entry)) {
+    // An offer taken stays on screen until the game answers it; the bot takes each again only a while later
+    // instead of standing at a quest giver tapping it for ever.
+    for (const std::string& entry : config_.opportunities) {
+        double& due = opportunityDue_[entry];
+        if (due - seen.time > kOpportunitySeconds)
+            due = 0.0; // a new scene's clock starts again
+        if (seen.time >= due && Tap(scene, input, entry)) {
+            due = seen.time + kOpportunitySeconds;
             Stop(input);
             return;
         }
+    }
 
     // A wild horse worn down far enough offers a bond: stop biting and answer the call its panel shows.
     if (herdSize_ >= 0 && seen.herd > herdSize_)

@@ -109,6 +109,7 @@ private:
     bool havePosition_ = false;
     double travelled_ = 0.0;
     std::map<std::string, std::string> animalStates_; // last behaviour seen per animal
+    std::map<std::string, double> opportunityDue_;    // when each opportunity may be taken again
     std::map<std::string, int> deeds_;
 };
 
