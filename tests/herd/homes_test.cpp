@@ -17,6 +17,8 @@ using namespace herd_test;
 const Vec3 kHome0(-30, 0, -10);
 const Vec3 kHome1(-140, 0, 120);
 const Vec3 kOutside(0, 0, -10);
+const Vec3 kPeeMarker(25, 0, 35);
+const Vec3 kOtherPeeMarker(-70, 0, 55);
 
 bool Shown(const platform::ObjectRef& o) {
     return o && o->activeSelf();
@@ -27,8 +29,8 @@ bool Announced(Game& g, const std::string& text) {
     return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.second == text; });
 }
 
-void Walk(Game& g, Vec3 to) {
-    g.PlaceHorse(Vec3(to.x, g.GroundHeight(to) + 0.5f, to.z));
+void Walk(Game& g, Vec3 to, int settleFrames = 10) {
+    g.PlaceHorse(Vec3(to.x, g.GroundHeight(to) + 0.5f, to.z), settleFrames);
 }
 
 TEST(Homes, FirstEntryDiscoversASecondIsMarkedAndAReloadStartsThere) {
@@ -74,10 +76,25 @@ TEST(Homes, FirstEntryDiscoversASecondIsMarkedAndAReloadStartsThere) {
     EXPECT_FALSE(Shown(sm.markDenButton));
     EXPECT_EQ(sm.GetDenCenter(), &sm.denCenterTransforms[1]->transform());
 
-    // Walking out and pressing the mark button beside a pee marker changes no home.
+    // Outdoors a pee marker offers the mark button while the horse stands at it.
     Walk(g, kOutside);
+    Walk(g, kOtherPeeMarker);
+    EXPECT_TRUE(Shown(sm.markDenButton));
+    Walk(g, kOutside);
+    EXPECT_FALSE(Shown(sm.markDenButton)) << "walking off the marker hides it";
+    // Pressed there, the horse pees the marker away and no home changes.
+    Walk(g, kPeeMarker, 60); // standing on the ground, as peeing needs
+    ASSERT_TRUE(Shown(sm.markDenButton));
     g.Call("MarkDen");
     EXPECT_EQ(sm.curDenIndex, 1);
+    EXPECT_FALSE(g.horse().canPee) << "the horse peed";
+    EXPECT_FALSE(Shown(sm.markDenButton));
+    EXPECT_EQ(g.store->GetInt(keys.Slot(SaveKeys::kCurrentDen), -1), 1);
+    g.Seconds(5.0);
+    EXPECT_EQ(g.scene().FindIncludingInactive("PeeMarker0"), nullptr);
+    Walk(g, kOutside);
+    Walk(g, kPeeMarker);
+    EXPECT_FALSE(Shown(sm.markDenButton)) << "a marked spot offers nothing more";
 
     g.host.reset();
     g.Start();
