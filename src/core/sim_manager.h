@@ -57,6 +57,9 @@ class RaceScript;
 class SkillButton;
 class HUDFollowElements;
 class GrassMover;
+class EnemyAggressiveScript;
+class SmoothLookAtHorizontal;
+class AudioManager;
 
 class SimManager : public platform::Component {
 public:
@@ -299,11 +302,45 @@ public:
     void ShowEditingMode();
 
     // ---- the perfect kick and touch actions: player/sim_perfect_kick.cpp ----
+    // Slow motion keeps 50 physics steps to the real second: a hundredth of the time in steps a hundredth
+    // as long.
+    static constexpr float kSlowTimeScale = 0.01f;
+    static constexpr float kSlowFixedStep = 0.0002f;
+    static constexpr float kPounceSeconds = 0.075f;   // game time, 7.5 s of real time in slow motion
+    static constexpr float kLastTapSeconds = 0.0025f; // game time, 0.25 s real
+    static constexpr float kPerfectRatio = 0.95f;
+    static constexpr float kTouchActionsSeconds = 4.0f;
+    static constexpr float kSurroundRadius = 15.0f;
+    static constexpr float kSurroundRayHeight = 50.0f;
+    static constexpr float kSurroundRayLength = 300.0f;
+    static constexpr int kSurroundMinLevel = 5; // members above level 4 surround
+    static constexpr int kTouchMinLevel = 5;    // a played non-founder below this gives no herd orders
     platform::ObjectRef touchTarget;
+    platform::ObjectRef pouncePanel;
+    std::vector<platform::Ref<platform::FollowWidget>> pounceTargets; // the tap buttons, one per spot
+    platform::Ref<platform::ParticleSystem> slashEffect;
+    platform::Ref<platform::AudioSource> slashAudio;
+    platform::Ref<AudioManager> myAudioManager;
+    platform::Ref<platform::FollowWidget> touchActionsPanel;
+    platform::ObjectRef surroundHolder; // rides along with the surrounded animal
+    std::vector<platform::ObjectRef> surroundSpotTransforms;
 
     void SetupPerfectKick();
+    void ShowPounceTargets(const std::vector<platform::ObjectRef>& myPounceSpots);
+    // "HitPounceTarget1".."HitPounceTarget5" give 0..4; a button not shown for this kick does nothing.
+    void HitPounceTarget(int index);
+    void PounceFinished();
+    void PerfectPounce();
+    // Whether the horse is in the slow motion of a perfect kick.
+    bool PounceInProgress() const;
     void ShowTouchActions(platform::GameObject* touchedAnimal);
     void HideTouchActions();
+    void AttackTouchTarget();
+    void SurroundTouchTarget();
+    // Where the k-th of n members stands round a target at `centre` when the horse faces `playerYaw`.
+    static platform::Vec3 SurroundSpot(const platform::Vec3& centre, int k, int n, float playerYaw);
+    // A played herd member other than the founder below level 5 gives the herd no orders.
+    bool PlayingYoungNonFounder() const;
 
     // ---- stat, skill and buff points: progression/sim_points.cpp ----
     int availableStatPoints = 0;
@@ -436,7 +473,6 @@ public:
     void SetGrowlBuff(int growlIndex);
     void ActivateHowlBuff();
     void ActivateGrowlBuff();
-    void ActivateAbility1(platform::GameObject* alertEnemy);
     void EndActiveHowlBuff();
     void EndActiveGrowlBuff();
     void StartHowlCooldown();
@@ -601,16 +637,61 @@ public:
     platform::GameObject* TakeFromPool(Dinosaurs& kind);
 
     // ---- threat awareness, radar, night vision, bosses: wildlife/sim_threat.cpp ----
+    static constexpr float kReactDistance = 20.0f;     // a roar, a growl, a perfect kick's scare
+    static constexpr float kPanicDistance = 15.0f;     // how far one animal's alarm carries
+    static constexpr float kTrackingDistance = 200.0f; // the tracking arrow's reach
+    static constexpr float kRadarDistance = 150.0f;
+    static constexpr float kRadarScale = 1.8f; // world units per radar pixel
+    static constexpr float kRadarSweepSeconds = 0.3f;
+    static constexpr float kRadarTurnSeconds = 0.05f;
+    static constexpr float kArrowSeconds = 15.0f;
+    static constexpr float kEnragedDefenseBoost = 0.2f;
+    static constexpr float kCinematicSeconds = 2.0f;
+    static constexpr float kMateTargetChance = 0.8f;
     platform::ObjectRef nightVisionMesh; // the overlay drawn over the view
+    platform::ObjectRef nightVisionButton;
+    platform::ObjectRef radarPanel;
+    std::vector<platform::Ref<platform::Widget>> radarBlips;
+    platform::Ref<platform::Widget> blipHolder; // turned with the horse
+    platform::ObjectRef radarRing;
+    platform::Ref<platform::TweenAlpha> radarRingAlphaTween;
+    platform::ObjectRef closestEnemyArrow;
+    platform::Ref<SmoothLookAtHorizontal> arrowFollowScript;
+    std::vector<platform::Ref<platform::TweenPosition>> cinematicCutSprites; // the letterbox bars
+    platform::ObjectRef cinematicBars; // their panel, which stays up while the rest of the HUD is hidden
+    // The HUD's top-level widgets a cut scene hid; exactly these come back when it ends.
+    std::vector<platform::ObjectRef> cinematicHiddenWidgets;
+    platform::AudioClip bossDefeatSound;
+    platform::Ref<platform::AudioSource> battleMusicSource; // the hub's own source; silent unless music plays
 
     void SetupThreat();
     void ShowNightVisionButton();
     void HideNightVisionButton();
+    void ToggleNightVision();
     void ReactNearbyEnemies(platform::GameObject* newTarget);
     void MakeAllEnemiesReact();
+    void ReactByDistance();
+    void ForceNearbyEnemiesToFlee();
+    void ForceCloseEnemiesToFlee();
+    // The nearest aggressive animal tagged "Enemy" within the tracking reach of the object; null if none.
+    platform::GameObject* GetClosestEnemy(platform::GameObject* startObject);
+    void ActivateAbility1(platform::GameObject* alertEnemy);
+    void ActivateTrackingArrow(platform::GameObject* alertEnemy);
+    void DisableArrowScript();
+    // The radar control: starts both radar routines, or turns the radar off when it is up.
+    void ToggleRadar();
+    void ShowRadar();
+    platform::TimedRoutine UpdateRadar();
+    platform::TimedRoutine RotateTheRadar();
+    void TurnRadarOff();
+    // One sweep: a blip per animal within reach, in list order, and the rest hidden.
+    void PlaceRadarBlips();
     void StartBattleMusic();
     void EndBattleMusic();
+    void StartCinematicCut();
+    void EndCinematicCut();
     void DefeatedBoss(const std::string& bossName);
+    void GiveEnemyRandomPackTarget(EnemyAggressiveScript* enemyObjectScript);
 
     // ---- the herd panel and orders: herd/sim_roster.cpp ----
     std::vector<std::string> matePrefabs; // herd-member template names; the first is spawned

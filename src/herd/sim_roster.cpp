@@ -490,9 +490,24 @@ void SimManager::CanPackSleepAgain() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Herd combat and meals
+// Fighting beside the horse
 
-// least behaviour: the herd does not fight yet.
-void SimManager::PackAttack(platform::GameObject*, bool) {}
-// least behaviour: the herd does not fight yet, so there is no attack to stop.
-void SimManager::StopPackAttack() {}
+void SimManager::PackAttack(platform::GameObject* newTarget, bool forceTargetChange) {
+    if (!newTarget || PlayingYoungNonFounder())
+        return;
+    if (platform::GameObject* marker = surroundHolder.Get())
+        marker->SetActive(false);
+    for (int k = 0; k < kHerdSlots; ++k) {
+        MateBehaviorController* mate = MateAt(k);
+        if (mate && mateAliveStatus[static_cast<size_t>(k)] && mate->isFollowing)
+            mate->StartFighting(newTarget, forceTargetChange);
+    }
+}
+
+void SimManager::StopPackAttack() {
+    for (int k = 0; k < kHerdSlots; ++k) {
+        MateBehaviorController* mate = MateAt(k);
+        if (mate && mateAliveStatus[static_cast<size_t>(k)] && mate->isFollowing)
+            mate->StopFighting();
+    }
+}

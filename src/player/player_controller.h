@@ -30,6 +30,7 @@ class Sprite;
 class ChaseCamera;
 class SmoothFollowCamera;
 class SkillButton;
+class SmoothLookAt;
 class UIJoystick;
 
 class PlayerController : public platform::Component {
@@ -317,8 +318,17 @@ public:
     bool RollCritical();
     // After a landed hit of `damage` (critical tripling included, stack factor not).
     void LifeSteal(int damage);
-    // The slow-motion kick on an ordinary animal (the perfect kick's own group).
+
+    // ---- the perfect kick (player/sim_perfect_kick.cpp) ----
+    platform::ObjectRef tempPounceObject;      // the animal being kicked
+    platform::Ref<SmoothLookAt> camLookScript; // turns the camera onto the first tap spot
+    platform::Ref<platform::ParticleSystem> perfectPounceEffect;
+
+    // The slow-motion kick on an ordinary animal.
     void StartPerfectKick(platform::GameObject* kicked);
+    // The end of the slow motion: time back to normal and the strike the taps earned (ratio 0..1).
+    void PounceFinished(float pounceCompletionPercent);
+    void DisablePounceGroundEffect();
 
 private:
     void AddOperation(const char* name, void (PlayerController::*op)());
@@ -346,4 +356,5 @@ private:
     float waterEntryFallSpeed_ = 0.0f;
     float stepStartFallSpeed_ = 0.0f;
     uint64_t fovTween_ = 0;
+    uint64_t pounceCameraTween_ = 0;
 };

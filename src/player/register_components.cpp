@@ -25,6 +25,8 @@
 #include "player/ui_color_picker.h"
 #include "player/ui_joystick.h"
 #include "scene/component_registrations.h"
+#include "ui/audio_manager.h"
+#include "world/smooth_look_at.h"
 
 namespace {
 
@@ -357,6 +359,45 @@ void RegisterCameraAndHelpers(scene::ComponentRegistry& registry) {
                       });
 }
 
+// Not a component: the perfect kick's and the touch actions' scene parts, for the game manager and the
+// horse, kept with the kick's own data.
+void RegisterPerfectKick(scene::ComponentRegistry& registry) {
+    registry.Register("PerfectKick", [](platform::GameObject&, const DataReader& p, BuildContext& ctx) {
+        struct Kick {
+            platform::Ref<PlayerController> player;
+            platform::Ref<SmoothLookAt> camLookScript;
+            platform::Ref<platform::ParticleSystem> perfectPounceEffect, slashEffect;
+            platform::Ref<platform::AudioSource> slashAudio;
+            platform::Ref<AudioManager> audioManager;
+            platform::ObjectRef surroundHolder;
+            std::vector<platform::ObjectRef> surroundSpots;
+        };
+        auto k = std::make_shared<Kick>();
+        ctx.Wire(p, "player", k->player);
+        ctx.Wire(p, "camLookScript", k->camLookScript);
+        ctx.Wire(p, "perfectPounceEffect", k->perfectPounceEffect);
+        ctx.Wire(p, "slashEffect", k->slashEffect);
+        ctx.Wire(p, "slashAudio", k->slashAudio);
+        ctx.Wire(p, "myAudioManager", k->audioManager);
+        ctx.Wire(p, "surroundHolder", k->surroundHolder);
+        ctx.Wire(p, "surroundSpotTransforms", k->surroundSpots);
+        ctx.Wire(p, [&ctx, k](const DataReader&) {
+            if (PlayerController* pc = k->player.Get()) {
+                pc->camLookScript = k->camLookScript;
+                pc->perfectPounceEffect = k->perfectPounceEffect;
+            }
+            SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
+            if (!sm)
+                return;
+            sm->slashEffect = k->slashEffect;
+            sm->slashAudio = k->slashAudio;
+            sm->myAudioManager = k->audioManager;
+            sm->surroundHolder = k->surroundHolder;
+            sm->surroundSpotTransforms = k->surroundSpots;
+        });
+    });
+}
+
 } // namespace
 
 void RegisterPlayerComponents(scene::ComponentRegistry& registry) {
@@ -364,4 +405,5 @@ void RegisterPlayerComponents(scene::ComponentRegistry& registry) {
     RegisterInputComponents(registry);
     RegisterActionComponents(registry);
     RegisterCameraAndHelpers(registry);
+    RegisterPerfectKick(registry);
 }

@@ -530,6 +530,3 @@ void SimManager::SetupBuffs() {
         WM_DUMP(curGrowlAurua);
     });
 }
-
-// least behaviour: the first ability's alert needs the buff group's defence boost.
-void SimManager::ActivateAbility1(platform::GameObject*) {}

@@ -21,6 +21,7 @@
 #include "wildlife/proximity_barn_spawner.h"
 #include "wildlife/proximity_enemy_spawner.h"
 #include "wildlife/spawn_enabler.h"
+#include "world/smooth_follow_horizontal.h"
 
 using scene::BuildContext;
 using scene::DataReader;
@@ -247,6 +248,29 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
                 op->transform().SetParent(&ctx.Require(d, "attachTo").transform(), false);
             if (SimManager* sm = ctx.scene().FindComponent<SimManager>(true))
                 sm->enemySpawnCollider = op->GetComponent<platform::SphereCollider>();
+        });
+    });
+    // Not a component: the game manager's tracking arrow and boss sounds, kept with the threat's own data.
+    // "arrowParent" hangs the arrow over the horse, keeping its local pose.
+    registry.Register("ThreatAwareness", [](platform::GameObject&, const DataReader& p, BuildContext& ctx) {
+        struct Threat {
+            platform::ObjectRef arrow;
+            platform::Ref<SmoothLookAtHorizontal> pointer;
+            platform::AudioClip bossDefeat;
+        };
+        auto t = std::make_shared<Threat>();
+        t->bossDefeat = scene::ReadAudioClip(p, "bossDefeatSound", 2.0f);
+        ctx.Wire(p, "closestEnemyArrow", t->arrow);
+        ctx.Wire(p, "arrowFollowScript", t->pointer);
+        ctx.Wire(p, [&ctx, t](const DataReader& d) {
+            if (d.Has("arrowParent") && t->arrow)
+                t->arrow->transform().SetParent(&ctx.Require(d, "arrowParent").transform(), false);
+            SimManager* sm = ctx.scene().FindComponent<SimManager>(true);
+            if (!sm)
+                return;
+            sm->closestEnemyArrow = t->arrow;
+            sm->arrowFollowScript = t->pointer;
+            sm->bossDefeatSound = t->bossDefeat;
         });
     });
     // Not a component: the pools and holders of the scene's SimManager, kept with the wildlife's own data.
