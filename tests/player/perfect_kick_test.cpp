@@ -11,12 +11,14 @@
 #include "herd/mate_aggressive_script.h"
 #include "herd/mate_behavior_controller.h"
 #include "herd/mate_follow_behavior.h"
+#include "platform/audio/audio.h"
 #include "platform/hud/follow_widget.h"
 #include "platform/hud/widget.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "player/chase_camera.h"
 #include "support/scenario.h"
+#include "ui/audio_manager.h"
 #include "world/smooth_look_at.h"
 
 namespace {
@@ -89,6 +91,18 @@ TEST_F(PerfectKick, AKickDropsIntoSlowMotionThatKeepsFiftyStepsToTheRealSecond) 
     Vec3 zoom = Fight(wolf).camZoomPosition->transform().position();
     EXPECT_LT(platform::math::Distance(g.horse().camTransform->transform().position(), zoom), 0.05f);
     EXPECT_TRUE(Slowed());
+
+    // The ambient sounds are lowered one by one, about a real second each, and come back after the kick.
+    AudioManager* audio = g.sm().myAudioManager.Get();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_FALSE(audio->allAmbientAudios.empty());
+    g.Seconds(1.5);
+    for (const auto& source : audio->allAmbientAudios)
+        EXPECT_FLOAT_EQ(source->pitch, 0.1f) << source->gameObject().name();
+    g.Seconds(6.0);
+    EXPECT_FALSE(Slowed());
+    for (const auto& source : audio->allAmbientAudios)
+        EXPECT_FLOAT_EQ(source->pitch, 1.0f) << source->gameObject().name();
 }
 
 // The share of spots tapped decides the strike: none adds nothing, a part adds ratio x 10 x the attack
