@@ -302,6 +302,41 @@ TEST_F(PerfectKick, TheTouchMenuOpensOnlyWithAHerdToOrderAndAnAnimalToFight) {
     EXPECT_FALSE(g.Shown("touchActionsPanel"));
 }
 
+// The menu belongs to its animal: beating or targeting that animal closes it, another animal's end does not,
+// and the horse's death closes it whatever it is over.
+TEST_F(PerfectKick, TheTouchMenuClosesWithItsAnimalAndWithTheHorse) {
+    Begin(1);
+    SimManager& sm = g.sm();
+    enum What { kOtherBeaten, kBeaten, kTargeted, kHorseDies };
+    struct Case {
+        What what;
+        const char* name;
+        bool stillShown;
+    } cases[] = {{kOtherBeaten, "another animal beaten", true},
+                 {kBeaten, "its animal beaten", false},
+                 {kTargeted, "its animal targeted", false},
+                 {kHorseDies, "the horse dies", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* wolf = g.AnimalAhead(kWolf, 6.0f);
+        sm.ShowTouchActions(wolf);
+        ASSERT_TRUE(g.Shown("touchActionsPanel"));
+        if (c.what == kOtherBeaten) {
+            GameObject* other = g.AnimalAt(kWolf, g.horse().transform().position() + Vec3(8.0f, 0.0f, 0.0f));
+            Fight(other).Bitten(Fight(other).GetCurHealth(), false, true, false, false);
+        }
+        if (c.what == kBeaten)
+            Fight(wolf).Bitten(Fight(wolf).GetCurHealth(), false, true, false, false);
+        if (c.what == kTargeted)
+            sm.UpdateTargetEnemy(wolf, Fight(wolf).enemyName, Fight(wolf).GetCurHealthPercentage());
+        if (c.what == kHorseDies)
+            sm.PlayerKilled(false);
+        EXPECT_EQ(g.Shown("touchActionsPanel"), c.stillShown);
+        EXPECT_EQ(sm.touchTarget.Get() == wolf, c.stillShown);
+        sm.HideTouchActions();
+    }
+}
+
 TEST_F(PerfectKick, WithoutAHerdATouchOpensNoMenu) {
     Begin();
     GameObject* wolf = g.AnimalAhead(kWolf, 6.0f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "combat/combat_fixture.h"
+#include "herd/mate_behavior_controller.h"
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
 #include "support/scenario.h"
@@ -304,6 +305,32 @@ TEST_F(Threat, ARandomPackTargetIsThePlayerWhenThereIsNoHerd) {
     g.sm().GiveEnemyRandomPackTarget(&fight);
     EXPECT_EQ(fight.targetTransform.Get(), &g.horse().gameObject());
     g.sm().GiveEnemyRandomPackTarget(nullptr);
+}
+
+// With a grown member following, about four animals in five go for the herd and the rest for the horse.
+TEST(ThreatPackTarget, ARandomPackTargetIsMostlyAHerdMember) {
+    Game g;
+    const SaveKeys keys(0, 0);
+    g.store->SetInt(keys.Slot(SaveKeys::kCustomizedWolf), 1);
+    g.store->SetInt(keys.Slot(SaveKeys::kSeenInstructions), 1);
+    g.store->SetInt(keys.HasMate(0), 1);
+    g.store->SetInt(keys.PackIndex(1), 1);
+    g.store->SetInt(keys.Member(1, SaveKeys::kWolfLevel), 15);
+    g.Start();
+    g.Place(Vec3(0.0f, 0.0f, -10.0f));
+    ASSERT_TRUE(g.sm().MateAt(0));
+    GameObject* member = &g.sm().MateAt(0)->gameObject();
+    GameObject* wolf = g.AnimalAhead(kWolf, 6.0f);
+    EnemyAggressiveScript& fight = combat_test::Fight(wolf);
+    int atMember = 0, atHorse = 0;
+    const int kDraws = 400;
+    for (int i = 0; i < kDraws; ++i) {
+        g.sm().GiveEnemyRandomPackTarget(&fight);
+        atMember += fight.targetTransform.Get() == member ? 1 : 0;
+        atHorse += fight.targetTransform.Get() == &g.horse().gameObject() ? 1 : 0;
+    }
+    EXPECT_EQ(atMember + atHorse, kDraws);
+    EXPECT_NEAR(static_cast<double>(atMember) / kDraws, 0.8, 0.06);
 }
 
 } // namespace
