@@ -1,5 +1,6 @@
 // Threat awareness: animals reacting to the horse and to one another, the tracking arrow, the radar, night
 // vision, and the boss cut scene and defeat.
+#include <algorithm>
 #include <cctype>
 
 #include "core/sim_dump.h"
@@ -25,6 +26,8 @@ void Show(const platform::ObjectRef& o, bool shown) {
     if (o)
         o->SetActive(shown);
 }
+
+constexpr const char* kHideBarsCall = "HideCinematicBars";
 
 } // namespace
 
@@ -307,6 +310,7 @@ void SimManager::StartCinematicCut() {
         for (const platform::ObjectRef& o : cinematicHiddenWidgets)
             o->SetActive(false);
     }
+    CancelInvoke(kHideBarsCall);
     Show(cinematicBars, true);
     for (const auto& bar : cinematicCutSprites)
         if (platform::TweenPosition* t = bar.Get())
@@ -322,9 +326,17 @@ void SimManager::EndCinematicCut() {
         if (o)
             o->SetActive(true);
     cinematicHiddenWidgets.clear();
+    float slideOut = 0.0f;
     for (const auto& bar : cinematicCutSprites)
-        if (platform::TweenPosition* t = bar.Get())
+        if (platform::TweenPosition* t = bar.Get()) {
             t->PlayReverse();
+            slideOut = std::max(slideOut, t->duration);
+        }
+    // Once the bars have slid out their full-screen panel must not stay over the view. A tween takes its
+    // first step in the next frame: a little margin lets the bars finish sliding.
+    CancelInvoke(kHideBarsCall);
+    Invoke(
+        kHideBarsCall, [this] { Show(cinematicBars, false); }, slideOut + 0.1f);
 }
 
 void SimManager::DefeatedBoss(const std::string& bossName) {

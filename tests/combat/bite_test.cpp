@@ -117,6 +117,8 @@ TEST(BiteStack, AKickSpendsTheStackTheBitesBuilt) {
         GameObject* wolf = g.AnimalAt(kWolf, g.Under(*horse.mouthCollider));
         EnemyAggressiveScript& fight = Fight(wolf);
         fight.maxHealth = fight.curHealth = 100000;
+        // Without tap spots the kick is a plain one, with no slow motion to stretch the stack's reset.
+        fight.pounceTargets.clear();
         for (int i = 0; i < c.bites; ++i) {
             ASSERT_TRUE(g.Press("Attack")) << "bite " << i;
             g.Seconds(0.55);

@@ -36,9 +36,12 @@ struct FightGame : Game {
         wolf->GetComponent<EnemyAggressiveScript>()->movementSpeed = 0.0f;
         return wolf;
     }
+    // It is sent by hand and kept out of the herd's orders: any animal giving up on its target calls the
+    // herd off, and a blow it lands calls the herd in, either of which would restart the fight under test.
     MateBehaviorController& Member(Vec3 at) {
         MateBehaviorController* mate = manager().MateAt(0);
         EXPECT_NE(mate, nullptr);
+        mate->isFollowing = false;
         mate->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.5f, at.z));
         if (auto* body = mate->gameObject().GetComponent<platform::Rigidbody>())
             body->SetVelocity(Vec3(0.0f));

@@ -1,6 +1,7 @@
 // Taps on animals' touch volumes, ground following, and swim spheres that report to a herd member.
 #include <gtest/gtest.h>
 
+#include "combat/combat_fixture.h"
 #include "game_fixture.h"
 #include "platform/hud/button.h"
 #include "platform/hud/hud.h"
@@ -18,31 +19,31 @@ namespace {
 using platform::Vec2;
 using platform::Vec3;
 
-constexpr int kTouchLayer = 17;
-
+// A tap on an animal's touch volume, and only there, opens its menu; the HUD takes a tap before the world.
 TEST(TouchManager, ATapOnATouchVolumeOffersTheAnimalsActions) {
-    player_test::Game g;
+    combat_test::Game g;
+    const SaveKeys keys(0, 0);
+    g.store->SetInt(keys.Slot(SaveKeys::kCustomizedWolf), 1);
+    g.store->SetInt(keys.Slot(SaveKeys::kSeenInstructions), 1);
+    // A grown member following the horse: the menu orders the herd, so without one there is none.
+    g.store->SetInt(keys.HasMate(0), 1);
+    g.store->SetInt(keys.PackIndex(1), 1);
+    g.store->SetInt(keys.Member(1, SaveKeys::kWolfLevel), 15);
     g.Start();
-    g.Frames(30);
-    // A new slot opens with its instructions and the coat customization over the world.
-    g.Call("EndInstructions");
-    if (platform::GameObject* page = platform::Hud::Of(g.scene()).Find("customizationPanel"))
-        page->SetActive(false);
-    g.Frames(1);
-    platform::Scene& s = g.scene();
-    platform::GameObject& deer = s.CreateObject("Deer");
-    deer.transform().SetPosition(g.position() + Vec3(0, 1, 6));
-    platform::GameObject& volume = s.CreateObject("DeerTouch", &deer.transform());
-    volume.SetTag("TouchCollider");
-    volume.SetLayer(kTouchLayer);
-    auto& sphere = volume.AddComponent<platform::SphereCollider>();
-    sphere.SetRadius(1.0f);
-    sphere.SetIsTrigger(true);
+    g.Place(Vec3(0.0f, 0.0f, -10.0f));
+    platform::GameObject* wolf = g.AnimalAhead(combat_test::kWolf, 6.0f);
+    ASSERT_NE(wolf, nullptr);
+    platform::Transform* volume = wolf->transform().Find("TouchVolume");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->gameObject().CompareTag("TouchCollider"));
     g.Frames(2);
+    platform::Scene& s = g.scene();
     platform::Camera* cam = platform::Camera::Main(s);
     ASSERT_NE(cam, nullptr);
-    Vec3 onScreen = cam->WorldToScreenPoint(deer.transform().position());
+    Vec3 onScreen = cam->WorldToScreenPoint(volume->position());
+    ASSERT_GT(onScreen.z, 0.0f);
     Vec2 at(onScreen.x, onScreen.y);
+    SimManager& sm = g.sm();
 
     auto tap = [&](Vec2 p) {
         g.host->engine().input().FeedTouchDown(0, p);
@@ -50,17 +51,17 @@ TEST(TouchManager, ATapOnATouchVolumeOffersTheAnimalsActions) {
         g.Frames(2);
     };
     tap({640, 30}); // the sky
-    EXPECT_FALSE(g.manager().touchTarget);
+    EXPECT_FALSE(sm.touchTarget);
     tap(at);
-    EXPECT_EQ(g.manager().touchTarget.Get(), &deer);
+    EXPECT_EQ(sm.touchTarget.Get(), wolf);
 
-    g.manager().touchTarget.Reset();
-    volume.SetTag("Enemy"); // only the touch tag counts
+    sm.HideTouchActions();
+    volume->gameObject().SetTag("Enemy"); // only the touch tag counts
     g.Frames(1);
     tap(at);
-    EXPECT_FALSE(g.manager().touchTarget);
+    EXPECT_FALSE(sm.touchTarget);
 
-    volume.SetTag("TouchCollider");
+    volume->gameObject().SetTag("TouchCollider");
     platform::GameObject& panel = s.CreateObject("Cover");
     auto& w = panel.AddComponent<platform::Widget>();
     w.SetAnchor(platform::AnchorPreset::TopLeft);
@@ -69,7 +70,7 @@ TEST(TouchManager, ATapOnATouchVolumeOffersTheAnimalsActions) {
     w.size = {80, 80};
     w.blocksInput = true;
     tap(at); // the HUD takes a tap before the world behind it
-    EXPECT_FALSE(g.manager().touchTarget);
+    EXPECT_FALSE(sm.touchTarget);
 }
 
 struct Stage : support::BareScene {

@@ -271,10 +271,13 @@ TEST_F(Threat, ABossWakingHidesTheHudBehindLetterboxBarsForTwoSeconds) {
     SimManager& sm = g.sm();
     ASSERT_EQ(sm.cinematicCutSprites.size(), 2u);
     ASSERT_TRUE(g.Shown("attack2CooldownSprite") || g.hud().FindButton("Attack2"));
+    // The bars' full-screen panel is not over the view outside a cut.
+    EXPECT_FALSE(g.Shown("cinematicBars"));
     std::vector<std::string> before;
     for (platform::Widget* w : g.hud().VisibleWidgets())
         before.push_back(w->gameObject().name());
     sm.StartBattleMusic();
+    EXPECT_TRUE(g.Shown("cinematicBars"));
     EXPECT_FALSE(g.hud().FindButton("Attack2")) << "the action buttons are hidden";
     EXPECT_FALSE(g.horse().canMove);
     g.Seconds(1.0);
@@ -282,13 +285,14 @@ TEST_F(Threat, ABossWakingHidesTheHudBehindLetterboxBarsForTwoSeconds) {
         EXPECT_NEAR(bar->factor(), 1.0f, 1e-4f) << "the bars slid in";
     g.Seconds(1.1);
     EXPECT_TRUE(g.hud().FindButton("Attack2"));
-    std::vector<std::string> after;
-    for (platform::Widget* w : g.hud().VisibleWidgets())
-        after.push_back(w->gameObject().name());
-    EXPECT_EQ(after, before) << "exactly the widgets shown before come back";
     g.Seconds(1.0);
     for (const auto& bar : sm.cinematicCutSprites)
         EXPECT_NEAR(bar->factor(), 0.0f, 1e-4f) << "the bars slid out";
+    EXPECT_FALSE(g.Shown("cinematicBars"));
+    std::vector<std::string> after;
+    for (platform::Widget* w : g.hud().VisibleWidgets())
+        after.push_back(w->gameObject().name());
+    EXPECT_EQ(after, before) << "exactly the widgets shown before, once the bars are gone";
 }
 
 TEST_F(Threat, DefeatingABossAnnouncesItAndOffersAShare) {
