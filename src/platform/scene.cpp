@@ -416,6 +416,8 @@ const std::function<void()>* Component::FindOperation(std::string_view name) con
 // ---------------------------------------------------------------- entry points
 
 void EntryPoints::Register(std::string name, Component* owner, std::function<void()> fn) {
+    if (auto it = entries_.find(name); it != entries_.end() && it->second.owner != owner)
+        throw std::logic_error("entry point '" + name + "' is registered twice");
     entries_[std::move(name)] = Entry{owner, std::move(fn)};
 }
 

@@ -351,6 +351,9 @@ struct HostRecord {
 // Parameterless operations by name, for HUD buttons and scenarios.
 class EntryPoints {
 public:
+    // A name is one component's: registering a name another component holds throws std::logic_error (two
+    // buttons' worth of behaviour behind one name is a fault to find at load, not a silent rebinding). The
+    // same owner registering a name again replaces its entry.
     void Register(std::string name, Component* owner, std::function<void()> fn);
     // An operation of the owner itself.
     template <class C> void Register(std::string name, C* owner, void (C::*op)()) {

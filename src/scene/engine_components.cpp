@@ -212,8 +212,12 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         w.alpha = p.Float("alpha", w.alpha);
         w.color = p.Color("color", w.color);
         w.blocksInput = p.Bool("blocksInput", w.blocksInput);
-        if (p.Has("field"))
-            platform::Hud::Of(ctx.scene()).Register(p.String("field"), o);
+        if (p.Has("field")) {
+            std::string field = p.String("field");
+            platform::Hud& hud = platform::Hud::Of(ctx.scene());
+            if (!hud.Register(field, o))
+                p.FailAt("field", "HUD field '" + field + "' is already '" + hud.Find(field)->name() + "''s");
+        }
     });
     registry.Register("Label", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& l = o.AddComponent<platform::Label>();

@@ -52,8 +52,11 @@ TEST(HudDump, MapsEachFieldNameToWhatItShows) {
     EXPECT_EQ(w.hud.Find("oldPanel"), nullptr);
     EXPECT_EQ(w.hud.Find("neverRegistered"), nullptr);
 
-    w.hud.Register("announcementLabel", rank); // a name registered again is rebound
-    EXPECT_EQ(w.hud.Find("announcementLabel"), &rank);
+    EXPECT_FALSE(w.hud.Register("announcementLabel", rank)); // a name is one widget's
+    EXPECT_EQ(w.hud.Find("announcementLabel"), &label);
+    EXPECT_TRUE(w.hud.Register("oldPanel", rank)); // a name whose widget is gone is free again
+    EXPECT_EQ(w.hud.Find("oldPanel"), &rank);
+    EXPECT_EQ(w.hud.MissedFields(), (std::set<std::string, std::less<>>{"neverRegistered", "oldPanel"}));
 }
 
 TEST(HudFloatingText, EntriesRiseFadeAndExpireAfterTheirDuration) {

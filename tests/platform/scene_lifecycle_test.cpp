@@ -376,6 +376,19 @@ TEST(EntryPoints, CallByNameAndForgetDestroyedOwners) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(EntryPoints, ANameTakenByAnotherComponentIsRefusedLoudly) {
+    std::vector<std::string> log;
+    World w;
+    auto& first = w.scene.CreateObject("a").AddComponent<Recorder>(log, "a");
+    auto& second = w.scene.CreateObject("b").AddComponent<Recorder>(log, "b");
+    int calls = 0;
+    w.scene.entryPoints().Register("ShowMapPanel", &first, [&] { ++calls; });
+    EXPECT_NO_THROW(w.scene.entryPoints().Register("ShowMapPanel", &first, [&] { calls += 10; }));
+    EXPECT_THROW(w.scene.entryPoints().Register("ShowMapPanel", &second, [] {}), std::logic_error);
+    EXPECT_TRUE(w.scene.entryPoints().Call("ShowMapPanel"));
+    EXPECT_EQ(calls, 10) << "the owner's own second registration replaced its first";
+}
+
 TEST(EntryPoints, NumberedFamilyCallsWithItsNumberAndGoesWithItsOwner) {
     std::vector<std::string> log;
     World w;

@@ -143,16 +143,30 @@ Button* Hud::ButtonAt(Vec2 screen) const {
 
 // ---------------------------------------------------------------- field names and the dump
 
-void Hud::Register(std::string fieldName, GameObject& object) {
+bool Hud::Register(std::string fieldName, GameObject& object) {
+    auto it = fields_.find(fieldName);
+    if (it != fields_.end() && Live(it->second) && it->second.Get() != &object)
+        return false;
     fields_[std::move(fieldName)] = ObjectRef(&object);
+    return true;
+}
+
+GameObject* Hud::Live(const ObjectRef& ref) {
+    GameObject* o = ref.Get();
+    return o && !o->isDestroyed() ? o : nullptr;
+}
+
+bool Hud::Has(std::string_view fieldName) const {
+    auto it = fields_.find(fieldName);
+    return it != fields_.end() && Live(it->second);
 }
 
 GameObject* Hud::Find(std::string_view fieldName) const {
     auto it = fields_.find(fieldName);
-    if (it == fields_.end())
-        return nullptr;
-    GameObject* o = it->second.Get();
-    return o && !o->isDestroyed() ? o : nullptr;
+    GameObject* o = it == fields_.end() ? nullptr : Live(it->second);
+    if (!o)
+        missed_.emplace(fieldName);
+    return o;
 }
 
 std::vector<std::string> Hud::FieldNames() const {

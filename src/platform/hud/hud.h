@@ -22,6 +22,7 @@
 
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,16 @@ public:
     // Shown widgets in draw order: what a front end draws, back to front.
     std::vector<Widget*> VisibleWidgets() const;
 
-    // Field names the game knows its widgets by ("healthSlider", "announcementLabel"). Registering a name
-    // again rebinds it.
-    void Register(std::string fieldName, GameObject& object);
-    // Null for an unknown name or an object that is gone.
+    // Field names the game knows its widgets by ("healthSlider", "announcementLabel"). A name is one
+    // widget's: false, and nothing changes, when another widget still holds it.
+    bool Register(std::string fieldName, GameObject& object);
+    // Null for an unknown name or an object that is gone; such a name is kept in MissedFields().
     GameObject* Find(std::string_view fieldName) const;
     template <class T> T* Find(std::string_view fieldName) const;
+    // Whether a widget holds the name, without counting a miss: for looking along a numbered row.
+    bool Has(std::string_view fieldName) const;
+    // The names Find was asked for and had no widget for: a misspelt field in code or in the layout.
+    const std::set<std::string, std::less<>>& MissedFields() const { return missed_; }
     std::vector<std::string> FieldNames() const;
     // Each field name, in name order, mapped to {"visible": bool} plus what its object shows: "text" and
     // "enabled" for a label, "value" for a slider, "sprite", "fill" and "enabled" for a sprite ("enabled"
@@ -106,7 +111,9 @@ private:
     std::vector<Capture> captures_;
     std::vector<Ref<Button>> held_;
     std::vector<Ref<Button>> hovered_;
+    static GameObject* Live(const ObjectRef& ref);
     std::map<std::string, ObjectRef, std::less<>> fields_;
+    mutable std::set<std::string, std::less<>> missed_;
 };
 
 template <class T> T* Hud::Find(std::string_view fieldName) const {

@@ -45,7 +45,9 @@ std::vector<Field>& BindHud(Scene& scene, std::vector<Field>& row, std::string_v
         return row;
     for (size_t i = 0;; ++i) {
         Field field;
-        if (!BindHud(scene, field, std::string(fieldName) + "[" + std::to_string(i) + "]"))
+        const std::string name = std::string(fieldName) + "[" + std::to_string(i) + "]";
+        Hud* hud = scene.GetSystem<Hud>();
+        if (!hud || !hud->Has(name) || !BindHud(scene, field, name))
             break;
         row.push_back(field);
     }
