@@ -1,0 +1,66 @@
+// The default world's names meet: every HUD button calls an entry point something registered, and the tour
+// asks for no HUD field the layout lacks. A misspelt name on either side would otherwise do nothing,
+// silently.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "app/scenario.h"
+#include "platform/hud/button.h"
+#include "platform/hud/hud.h"
+#include "platform/store/key_value_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Names the data or the code already uses whose group is not built yet; each comes off this list when its
+// group lands (the test fails while a listed name is found, so the list cannot go stale).
+const std::set<std::string> kNotBuiltYet = {
+    "ShowBuffPanel",       "buffPanel",                                  // buffs
+    "denActions",          "outsideActions",                             // homes
+    "treatCountLabels[0]", "treatCountLabels[1]", "treatCountLabels[2]", // treats
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DefaultWorldNames, EveryButtonsEntryPointIsRegisteredAndTheTourFindsEveryFieldItAsksFor) {
+    support::TempDir dir{"wm-names-"};
+    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(dir.File("save.db"));
+    app::HeadlessHost host(*store, 1);
+    std::ostringstream out;
+    host.RunScenario(app::ParseScenario(ReadFile(WM_SOURCE_DIR "/assets/scenarios/tour.txt")), out);
+
+    platform::Scene& scene = host.scene();
+    std::vector<platform::Button*> buttons = scene.FindComponents<platform::Button>(true);
+    ASSERT_FALSE(buttons.empty());
+    for (const platform::Button* b : buttons)
+        for (const std::string* entry : {&b->onClick, &b->onPress, &b->onRelease}) {
+            if (!entry->empty()) {
+                EXPECT_EQ(scene.entryPoints().Has(*entry), !kNotBuiltYet.count(*entry))
+                    << b->gameObject().name() << " calls '" << *entry << "': "
+                    << (kNotBuiltYet.count(*entry) ? "registered now, take it off the list"
+                                                   : "nothing registered it");
+            }
+        }
+
+    const platform::Hud& hud = platform::Hud::Of(scene);
+    for (const std::string& field : hud.MissedFields())
+        EXPECT_TRUE(kNotBuiltYet.count(field))
+            << "the game asked for HUD field '" << field << "', which the layout lacks";
+    for (const std::string& name : kNotBuiltYet)
+        EXPECT_FALSE(hud.Has(name)) << "the layout has '" << name << "' now: take it off the list";
+}
+
+} // namespace
