@@ -22,7 +22,6 @@ namespace {
 // Names the data or the code already uses whose group is not built yet; each comes off this list when its
 // group lands (the test fails while a listed name is found, so the list cannot go stale).
 const std::set<std::string> kNotBuiltYet = {
-    "ShowBuffPanel",       "buffPanel",                                  // buffs
     "denActions",          "outsideActions",                             // homes
     "treatCountLabels[0]", "treatCountLabels[1]", "treatCountLabels[2]", // treats
 };
