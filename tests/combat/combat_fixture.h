@@ -1,24 +1,16 @@
 #pragma once
 
-// The real game scene on a real save file in a fresh temporary folder, with shortcuts to the horse, the hub
-// and the wild animals of the pools. Frames run at the host's 1/60 s, physics steps at 0.02 s.
+// The game (support::Game) with the pools filled, and shortcuts to their wild animals.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "app/host.h"
 #include "core/save_keys.h"
 #include "core/sim_manager.h"
-#include "platform/hud/hud.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/store/key_value_store.h"
-#include "player/player_controller.h"
-#include "support/temp_dir.h"
+#include "support/game.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 
@@ -30,43 +22,25 @@ using platform::Vec3;
 // Pool kinds of the default world's forest list.
 enum Kind { kHare = 0, kWolf = 3, kWolfPup = 4, kCoyote = 7, kWildHorse = 9 };
 
-struct Game {
-    support::TempDir save{"wm-combat-"};
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
-    std::unique_ptr<app::HeadlessHost> host;
+// Frames run at the host's 1/60 s, physics steps at 0.02 s.
+struct Game : support::Game {
+    Game() : support::Game("wm-combat-") {}
 
     // The founder of slot 0 starts at `level`; the pools are full before the test goes on.
     void Start(int level = 1, uint64_t seed = 1) {
         if (level != 1)
             store->SetInt(SaveKeys(0, 0).Played(SaveKeys::kWolfLevel), level);
-        host = std::make_unique<app::HeadlessHost>(*store, seed);
-        host->RunFrames(1);
+        Launch(seed);
         for (int i = 0; i < 600 && !sm().spawningComplete; ++i)
             host->RunFrames(1);
         ASSERT_TRUE(sm().spawningComplete);
         Seconds(0.5);
     }
-    platform::Scene& scene() { return host->scene(); }
-    SimManager& sm() { return *SimManager::instance; }
-    PlayerController& horse() { return *sm().curPlayer; }
-    platform::Rigidbody& body() { return *horse().gameObject().GetComponent<platform::Rigidbody>(); }
-    platform::Hud& hud() { return platform::Hud::Of(scene()); }
-    void Frames(int n) { host->RunFrames(n); }
-    void Seconds(double s) { host->RunSeconds(s); }
     // Whole physics steps: the frames that hold them (50 steps take 60 frames).
     void Steps(int n) {
         uint64_t until = scene().time().fixedStepCount + static_cast<uint64_t>(n);
         while (scene().time().fixedStepCount < until)
             Frames(1);
-    }
-    void Call(const std::string& entry) { ASSERT_TRUE(scene().entryPoints().Call(entry)) << entry; }
-    // Through the HUD button bound to the entry: false when no such button is shown.
-    bool Press(const std::string& entry) { return hud().Press(entry); }
-    bool Hold(const std::string& entry) { return hud().Hold(entry); }
-    bool Release(const std::string& entry) { return hud().Release(entry); }
-    bool Shown(const std::string& field) {
-        GameObject* o = hud().Find(field);
-        return o && o->activeInHierarchy();
     }
     // Puts the horse down at a spot facing +Z and lets it settle there, still.
     void Place(Vec3 at, int settleFrames = 20) {

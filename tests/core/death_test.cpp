@@ -9,13 +9,13 @@
 #include "core/save_keys.h"
 #include "platform/hud/widget.h"
 #include "player/chase_camera.h"
-#include "player/game_fixture.h"
 #include "player/smooth_follow_camera.h"
+#include "support/game.h"
 
 using platform::Vec3;
 
 TEST(DeathFall, AFollowCameraWatchesTheFallAndTheResetHandsBackToTheOrbitCamera) {
-    player_test::Game g;
+    support::Game g;
     g.Start();
     PlayerController& horse = g.horse();
     SmoothFollowCamera* watcher = horse.deathFallCamera.Get();
@@ -23,7 +23,7 @@ TEST(DeathFall, AFollowCameraWatchesTheFallAndTheResetHandsBackToTheOrbitCamera)
     EXPECT_FALSE(watcher->enabled());
 
     g.Place(Vec3(150, -14, 150), 3); // inside the death pit's zone
-    ASSERT_TRUE(g.manager().playerIsDying);
+    ASSERT_TRUE(g.sm().playerIsDying);
     EXPECT_TRUE(watcher->enabled());
     EXPECT_FALSE(horse.myCamController->enabled());
     g.Seconds(1.0);
@@ -37,7 +37,7 @@ TEST(DeathFall, AFollowCameraWatchesTheFallAndTheResetHandsBackToTheOrbitCamera)
     EXPECT_GT(cam.position().y, horse.transform().position().y) << "from above";
 
     g.Seconds(3.6);
-    ASSERT_FALSE(g.manager().playerIsDying);
+    ASSERT_FALSE(g.sm().playerIsDying);
     EXPECT_FALSE(watcher->enabled());
     EXPECT_TRUE(horse.myCamController->enabled());
 }
@@ -45,7 +45,7 @@ TEST(DeathFall, AFollowCameraWatchesTheFallAndTheResetHandsBackToTheOrbitCamera)
 namespace {
 
 // Slot 0 with herd members stored at the given levels (0: none) in herd slots 0..4, records the identity.
-struct HerdGame : player_test::Game {
+struct HerdGame : support::Game {
     SaveKeys keys{0, 0};
     explicit HerdGame(std::array<int, SimManager::kHerdSlots> levels, int founderLevel = 1) {
         for (int k = 0; k < SimManager::kHerdSlots; ++k)
@@ -58,7 +58,6 @@ struct HerdGame : player_test::Game {
         Start();
         Seconds(0.5);
     }
-    SimManager& sm() { return manager(); }
     void Kill() { sm().DamagePlayer(sm().curHealth + 1000, false); }
     std::string Announcement() { return sm().announcementLabel ? sm().announcementLabel->text : ""; }
 };

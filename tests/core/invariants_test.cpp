@@ -9,14 +9,14 @@
 
 #include "core/invariants.h"
 #include "core/save_keys.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
 
 namespace {
 
 using invariants::Rule;
-using player_test::Game;
+using support::Game;
 
 std::set<Rule> Rules(const std::vector<invariants::Violation>& found) {
     std::set<Rule> rules;
@@ -47,7 +47,7 @@ TEST(Invariants, ASoundGameIsQuietAndEachPlantedFaultIsFlaggedUnderItsRule) {
     // Near the first spawner, so an animal is out to plant faults on.
     g.Place(platform::Vec3(40.0f, 0.0f, 40.0f));
     g.Seconds(4.0);
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     EnemyBehaviorController* animal = AnimalOut(g.scene());
     ASSERT_NE(animal, nullptr);
     SimManager::Dinosaurs* pool = m.PoolOf(animal->gameObject());

@@ -9,7 +9,7 @@
 
 #include "core/save_keys.h"
 #include "platform/hud/widget.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 #include "support/scenario.h"
 #include "world/tornado_script.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 // Slot 0 with herd members stored in the given herd slots at the given levels (pack records are the
 // identity: herd slot k holds record k + 1).
-struct HerdGame : player_test::Game {
+struct HerdGame : support::Game {
     SaveKeys keys{0, 0};
     void Member(int herdSlot, int level) {
         store->SetInt(keys.HasMate(herdSlot), 1);
@@ -31,7 +31,6 @@ struct HerdGame : player_test::Game {
         Start();
         Seconds(0.5);
     }
-    SimManager& sm() { return manager(); }
     bool HasPackKeys() {
         for (int d = 0; d < SimManager::kPackSlots; ++d)
             if (store->HasKey(keys.PackIndex(d)))

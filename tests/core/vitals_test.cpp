@@ -6,11 +6,11 @@
 #include "platform/audio/audio.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 
 namespace {
 
-using player_test::Game;
+using support::Game;
 
 // The game at 60 frames a second runs at most one physics step a frame, so stepping frame by frame sees
 // every step.
@@ -34,7 +34,7 @@ struct Vitals : Game {
 TEST(Vitals, HungerAndThirstIdleTenSecondsThenDrainEveryStep) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(9.9);
     EXPECT_EQ(m.hungerAmount, 0.5f);
     EXPECT_EQ(m.thirstAmount, 0.5f);
@@ -53,7 +53,7 @@ TEST(Vitals, HungerAndThirstIdleTenSecondsThenDrainEveryStep) {
 TEST(Vitals, OneBiteRefillsForTwentyFiveStepsThenRestsTenSecondsBeforeDraining) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(12.0);
     ASSERT_TRUE(m.loseHunger);
     // What a bite of grass does: refill, and stop refilling half a second later.
@@ -84,7 +84,7 @@ TEST(Vitals, RunningEmptiesEnergyThenItRefillsAfterAPause) {
         SCOPED_TRACE("stat 1 at " + std::to_string(c.stat1));
         Vitals g;
         g.Start();
-        SimManager& m = g.manager();
+        SimManager& m = g.sm();
         g.Seconds(1.0);
         m.stat_1_EffectIncreaseAmount[static_cast<size_t>(m.curPackIndex)] = c.stat1;
         g.Call("Run");
@@ -114,7 +114,7 @@ TEST(Vitals, RunningEmptiesEnergyThenItRefillsAfterAPause) {
 TEST(Vitals, HasEnergyRefusesAtOneHundredthWithAShakeAndASound) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     m.outOfEnergySound = {"outOfEnergy", 0.3f};
     platform::AudioSystem& audio = platform::AudioSystem::Of(g.scene());
     platform::Widget* panel = platform::Hud::Of(g.scene()).Find<platform::Widget>("energyPanel");
@@ -142,7 +142,7 @@ TEST(Vitals, HasEnergyRefusesAtOneHundredthWithAShakeAndASound) {
 TEST(Vitals, HowlBuffsFeedAndSpareTheirStatistic) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(11.0);
     ASSERT_TRUE(m.loseHunger && m.loseThirst);
     m.buffEffectIncreaseAmount = 10; // F = 1.1
@@ -166,7 +166,7 @@ TEST(Vitals, HowlBuffsFeedAndSpareTheirStatistic) {
 TEST(Vitals, HealthRegeneratesToFullThenSwitchesOff) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(1.0); // past the second stage of start-up, which fills health again
     ASSERT_EQ(m.maxHealth, 200);
     m.curHealth = 100;
@@ -187,7 +187,7 @@ TEST(Vitals, HealthRegeneratesToFullThenSwitchesOff) {
 TEST(Vitals, StarvingAndThirstCostAPointEachPerStep) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(11.0);
     int health = m.curHealth;
     m.hungerAmount = 0.0f;
@@ -210,7 +210,7 @@ TEST(Vitals, MaxHealthByLevelAndDefence) {
     const Case cases[] = {{1, 0, 200}, {7, 0, 400}, {100, 0, 3500}, {1, 10, 400}, {2, 3, 304}};
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " stat " + std::to_string(c.stat1));
         m.curLevel = c.level;
@@ -223,7 +223,7 @@ TEST(Vitals, MaxHealthByLevelAndDefence) {
 TEST(Vitals, LevelUpFillsEveryBar) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     m.energyAmount = 0.2f;
     m.hungerAmount = 0.1f;
     m.healthAmount = 0.3f;
@@ -237,7 +237,7 @@ TEST(Vitals, LevelUpFillsEveryBar) {
 TEST(Vitals, HealingFillsItsBarAndTopsUpTheHerdWithoutOverfilling) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(1.0);
     m.skillLevel3 = 2;
     m.mateMaxHealth = {1000, 200, 1000, 200, 200};
@@ -256,7 +256,7 @@ TEST(Vitals, HealingFillsItsBarAndTopsUpTheHerdWithoutOverfilling) {
 TEST(Vitals, CollectingFillsThenCompletesAndOtherwiseDecays) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     m.isCollecting = true;
     g.Steps(50);
     EXPECT_NEAR(m.collectCompletionAmount, 0.5f, 1e-4f);
@@ -275,7 +275,7 @@ TEST(Vitals, CollectingFillsThenCompletesAndOtherwiseDecays) {
 TEST(Vitals, RefillsAndDrainsStopAtTheirEnds) {
     Vitals g;
     g.Start();
-    SimManager& m = g.manager();
+    SimManager& m = g.sm();
     g.Seconds(11.0);
     ASSERT_TRUE(m.loseHunger && m.loseThirst);
     struct Case {

@@ -17,13 +17,13 @@ namespace {
 class Bonding : public ::testing::Test {
 protected:
     void SetUp() override { game.Start(); }
-    SimManager& sm() { return game.manager(); }
+    SimManager& sm() { return game.sm(); }
     platform::KeyValueStore& store() { return sm().store(); }
     SaveKeys keys() { return sm().Keys(); }
     bool Shown(const platform::ObjectRef& o) { return o && o->activeSelf(); }
 
     GameObject& WildHorse(int level = 8, int gender = 1, int age = 0, int coat = 6, int mane = 2) {
-        GameObject* o = game.scene().Spawn("WildHorse", game.horsePosition() + Vec3(0, 0, 4));
+        GameObject* o = game.scene().Spawn("WildHorse", game.position() + Vec3(0, 0, 4));
         EXPECT_NE(o, nullptr);
         o->SetActive(true); // out in the world, as a spawner leaves it
         auto* wild = o->GetComponent<EnemyBehaviorController>();
@@ -38,7 +38,7 @@ protected:
     }
     // A member in herd slot k as bonding leaves one.
     void Occupy(int slot) {
-        MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(-2, 0, 2), slot);
+        MateBehaviorController& mate = game.Spawn(game.position() + Vec3(-2, 0, 2), slot);
         sm().mateAnimals[static_cast<size_t>(slot)] = &mate.gameObject();
         store().SetInt(keys().HasMate(slot), 1);
     }
@@ -66,7 +66,7 @@ TEST_F(Bonding, OfferedAtHalfHealthOrLessToAWildHorseWithASlotFree) {
                      << "health " << c.health << " horse " << c.wildHorse << " level " << c.playerLevel);
         sm().curLevel = c.playerLevel;
         GameObject* target =
-            c.wildHorse ? &WildHorse() : game.scene().Spawn("Wolf", game.horsePosition() + Vec3(0, 0, 4));
+            c.wildHorse ? &WildHorse() : game.scene().Spawn("Wolf", game.position() + Vec3(0, 0, 4));
         ASSERT_NE(target, nullptr);
         sm().UpdateTargetEnemy(target, "", c.health);
         EXPECT_EQ(sm().isBonding, c.offered);

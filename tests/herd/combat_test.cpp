@@ -25,13 +25,13 @@ struct FightGame : Game {
     // A wolf out of its pool, standing where it is put: it neither chases nor runs. The rest of its pack
     // goes back to the pool, so nothing else out there fights.
     GameObject* Wolf(Vec3 at) {
-        std::vector<platform::ObjectRef> batch = manager().GetDinosaurs({kWolves}, false);
+        std::vector<platform::ObjectRef> batch = sm().GetDinosaurs({kWolves}, false);
         EXPECT_FALSE(batch.empty());
         if (batch.empty())
             return nullptr;
         GameObject* wolf = batch.front().Get();
         batch.erase(batch.begin());
-        manager().ReturnDinosaurs(batch);
+        sm().ReturnDinosaurs(batch);
         wolf->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.2f, at.z));
         wolf->GetComponent<EnemyAggressiveScript>()->movementSpeed = 0.0f;
         return wolf;
@@ -39,7 +39,7 @@ struct FightGame : Game {
     // It is sent by hand and kept out of the herd's orders: any animal giving up on its target calls the
     // herd off, and a blow it lands calls the herd in, either of which would restart the fight under test.
     MateBehaviorController& Member(Vec3 at) {
-        MateBehaviorController* mate = manager().MateAt(0);
+        MateBehaviorController* mate = sm().MateAt(0);
         EXPECT_NE(mate, nullptr);
         mate->isFollowing = false;
         mate->transform().SetPosition(Vec3(at.x, GroundHeight(at) + 0.5f, at.z));
@@ -60,7 +60,7 @@ TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
     MateBehaviorController& mate = g.Member(w + Vec3(13.5f, 0, 0));
     Fight& fight = *mate.myAggressiveBehavior;
     ASSERT_EQ(fight.attackDamage, 10); // ceil(2 x (19 / 5 + 1))
-    const int horseHealth = g.manager().curHealth;
+    const int horseHealth = g.sm().curHealth;
     mate.StartFighting(wolf, true);
     ASSERT_TRUE(fight.enabled());
     EXPECT_EQ(fight.curFightState, Fight::FightState::moving);
@@ -91,7 +91,7 @@ TEST(HerdCombat, AMemberClosesInBitesOnArrivalAndBeatsTheAnimal) {
     EXPECT_TRUE(animal.dead);
     EXPECT_GE(bites, 2);
     // The wolf fought back at the member, not the horse, and its blows were the member's to take.
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     EXPECT_LT(sm.mateCurrentHealth[0], sm.mateMaxHealth[0]);
     EXPECT_TRUE(sm.mateAliveStatus[0]);
     EXPECT_EQ(sm.curHealth, horseHealth);

@@ -26,7 +26,7 @@ protected:
             underFor = p.y < game.GroundHeight(p) - 0.3f ? underFor + 1 : 0;
             longestUnder = std::max(longestUnder, underFor);
             EXPECT_LT(underFor, 15) << "under the ground at frame " << frame;
-            if (underFor == 0 && Horizontal(p, game.horsePosition()) <= reach)
+            if (underFor == 0 && Horizontal(p, game.position()) <= reach)
                 return frame / 60.0;
         }
         return -1.0;
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(Following, FollowsIntoItsBandThenWandersUntilLeftBehind) {
-    game.PlaceHorse(Vec3(0, 0, 40));
+    game.Place(Vec3(0, 0, 40), 10);
     MateBehaviorController& mate = game.Spawn(Vec3(20, 0, 40));
     EXPECT_EQ(mate.Mode(), "following");
     // 20 units is the far band: the member runs in and is handed to wandering inside 30 f = 9 units.
@@ -45,23 +45,23 @@ TEST_F(Following, FollowsIntoItsBandThenWandersUntilLeftBehind) {
     ASSERT_GE(took, 0.0);
     game.Seconds(0.35);
     EXPECT_EQ(mate.Mode(), "wandering");
-    EXPECT_LE(Horizontal(mate.transform().position(), game.horsePosition()), 9.5f);
+    EXPECT_LE(Horizontal(mate.transform().position(), game.position()), 9.5f);
 
     // Left more than 12 units behind, the wandering member takes up following again.
-    game.PlaceHorse(game.horsePosition() + Vec3(0, 0, 20), 2);
+    game.Place(game.position() + Vec3(0, 0, 20), 2);
     EXPECT_EQ(mate.Mode(), "following");
     ASSERT_GE(RunUntilNear(mate, 9.0f, 5.0), 0.0);
 }
 
 TEST_F(Following, CatchUpJumpOnlyBeyondSixtyFollowDistances) {
-    game.PlaceHorse(Vec3(0, 0, 40));
+    game.Place(Vec3(0, 0, 40), 10);
     struct Case {
         float distance;
         float jump;
     };
     for (Case c : {Case{30.0f, 0.5f}, Case{18.5f, 0.5f}, Case{17.5f, 0.0f}, Case{12.0f, 0.0f}}) {
         SCOPED_TRACE(testing::Message() << c.distance << " units away");
-        MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(0, 0, -c.distance));
+        MateBehaviorController& mate = game.Spawn(game.position() + Vec3(0, 0, -c.distance));
         game.Frames(1);
         // Held still, so only the jump can move it.
         mate.myRigidbody->SetIsKinematic(true);
@@ -76,8 +76,8 @@ TEST_F(Following, CatchUpJumpOnlyBeyondSixtyFollowDistances) {
 }
 
 TEST_F(Following, GoesHomeSitsWithinFiveUnitsAndStaysUntilCalled) {
-    game.PlaceHorse(Vec3(0, 0, 40));
-    Vec3 home = game.manager().denCenterTransforms[0]->transform().position();
+    game.Place(Vec3(0, 0, 40), 10);
+    Vec3 home = game.sm().denCenterTransforms[0]->transform().position();
     MateBehaviorController& mate = game.Spawn(home + Vec3(25, 0, 0));
     game.Frames(1);
     mate.ReturnHome();
@@ -106,7 +106,7 @@ TEST_F(Following, GoesHomeSitsWithinFiveUnitsAndStaysUntilCalled) {
 }
 
 TEST_F(Following, OnePointSurroundStandsOnThePointFacingTheTarget) {
-    game.PlaceHorse(Vec3(0, 0, 40));
+    game.Place(Vec3(0, 0, 40), 10);
     MateBehaviorController& mate = game.Spawn(Vec3(0, 0, 30));
     GameObject& animal = game.scene().CreateObject("Surrounded");
     animal.transform().SetPosition(Vec3(8, 0, 30));
@@ -149,11 +149,11 @@ TEST_F(Following, CatchesUpRoundAWallAndAcrossTheLake) {
             wall.transform().SetPosition(Vec3(40, 2.5f, 70));
             wall.AddComponent<platform::BoxCollider>().SetSize(Vec3(12, 5, 1));
         }
-        game.PlaceHorse(c.horse);
+        game.Place(c.horse, 10);
         MateBehaviorController& mate = game.Spawn(c.member);
         // Within the follow band, on the horse's side of the obstacle.
         double took = RunUntilNear(mate, 9.0f, 30.0);
-        EXPECT_GE(took, 0.0) << "still " << Horizontal(mate.transform().position(), game.horsePosition())
+        EXPECT_GE(took, 0.0) << "still " << Horizontal(mate.transform().position(), game.position())
                              << " units away";
         RecordProperty(std::string("catch-up seconds, ") + c.what, std::to_string(took));
         RecordProperty(std::string("frames under the ground, ") + c.what, longestUnder);

@@ -24,7 +24,7 @@ protected:
         game.Seconds(0.2); // the second stage of start-up
     }
     MateBehaviorController& Member(int k) {
-        MateBehaviorController* m = game.manager().MateAt(k);
+        MateBehaviorController* m = game.sm().MateAt(k);
         EXPECT_NE(m, nullptr) << "no member in slot " << k;
         return *m;
     }
@@ -33,14 +33,14 @@ protected:
 
 TEST_F(HerdHealth, StartUpRestoresAStoredHerdOfFiveFollowingNearTheHorse) {
     StartWith({{0, 1, 1}, {1, 2, 14}, {2, 3, 15}, {3, 4, 60}, {4, 5, 100}});
-    Vec3 horse = game.horsePosition();
+    Vec3 horse = game.position();
     const int levels[] = {1, 14, 15, 60, 100};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(testing::Message() << "slot " << k);
         MateBehaviorController& m = Member(k);
         EXPECT_EQ(m.mateOrderIndex, k);
-        EXPECT_EQ(game.manager().mateCurrentLevel[static_cast<size_t>(k)], levels[k]);
-        EXPECT_TRUE(game.manager().mateAliveStatus[static_cast<size_t>(k)]);
+        EXPECT_EQ(game.sm().mateCurrentLevel[static_cast<size_t>(k)], levels[k]);
+        EXPECT_TRUE(game.sm().mateAliveStatus[static_cast<size_t>(k)]);
         EXPECT_LE(Horizontal(m.transform().position(), horse), 3.0f);
         EXPECT_TRUE(m.isBonded);
         EXPECT_EQ(m.isHatched, levels[k] >= 15);
@@ -50,7 +50,7 @@ TEST_F(HerdHealth, StartUpRestoresAStoredHerdOfFiveFollowingNearTheHorse) {
         EXPECT_NE(m.Mode(), "dead");
     }
     // Close by, every member wanders; once the horse walks off they all follow it.
-    game.PlaceHorse(horse + Vec3(0, 0, 30), 2);
+    game.Place(horse + Vec3(0, 0, 30), 2);
     game.Seconds(0.5);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(Member(k).Mode(), "following") << "slot " << k;
@@ -67,7 +67,7 @@ TEST_F(HerdHealth, StartUpTakesOutOfRangeLevelsAndRecordsSafely) {
     s.SetInt(kKeys.HasMate(3), 1);
     game.Start();
     game.Seconds(0.2);
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     EXPECT_EQ(sm.packIndexOrganization, (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(sm.mateCurrentLevel[0], 1);
     EXPECT_EQ(sm.mateCurrentLevel[1], 200);
@@ -86,7 +86,7 @@ TEST_F(HerdHealth, ExperienceShareGoesToEachMembersOwnRecord) {
     StoreMember(*game.store, 1, 1, 4);
     game.Start();
     game.Seconds(0.2);
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     struct Case {
         int gain;
         int share;
@@ -107,7 +107,7 @@ TEST_F(HerdHealth, ExperienceShareGoesToEachMembersOwnRecord) {
 
 TEST_F(HerdHealth, LevellingRaisesHealthRequirementAndStrength) {
     StartWith({{0, 1, 1}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     sm.mateCurExperience[0] = 0;
     sm.GainExperience(4995, ""); // a share of 999: not yet the 1000 of level 1
     EXPECT_EQ(sm.mateCurrentLevel[0], 1);
@@ -135,8 +135,8 @@ TEST_F(HerdHealth, LevellingRaisesHealthRequirementAndStrength) {
 
 TEST_F(HerdHealth, ReloadedMemberHasTheStartUpHealth) {
     StartWith({{0, 1, 6}});
-    EXPECT_EQ(game.manager().mateMaxHealth[0], 400);
-    EXPECT_EQ(game.manager().mateCurrentHealth[0], 400);
+    EXPECT_EQ(game.sm().mateMaxHealth[0], 400);
+    EXPECT_EQ(game.sm().mateCurrentHealth[0], 400);
 }
 
 TEST_F(HerdHealth, FoalGrowsUpAtFifteenButTheFounderKeepsItsLooks) {
@@ -144,7 +144,7 @@ TEST_F(HerdHealth, FoalGrowsUpAtFifteenButTheFounderKeepsItsLooks) {
     game.store->SetInt(kKeys.PackIndex(0), 2);
     StoreMember(*game.store, 0, 1, 14, 1, 14);
     StartWith({{1, 0, 14}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     MateBehaviorController& foal = Member(0);
     MateBehaviorController& founder = Member(1);
     ASSERT_EQ(foal.curAgeIndex, 1);
@@ -174,7 +174,7 @@ TEST_F(HerdHealth, FoalGrowsUpAtFifteenButTheFounderKeepsItsLooks) {
 TEST_F(HerdHealth, PointsAtTheMembersLevelsGoToItsRecord) {
     game.store->SetInt(kKeys.PackIndex(2), 1); // herd slot 0 holds record 2, slot 1 (empty) record 1
     StartWith({{0, 2, 1}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     auto count = [&](const char* name) { return game.store->GetInt(kKeys.Member(2, name)); };
     int stat = 0, buff = 0, skill = 0;
     for (int level = 2; level <= 100; ++level) {
@@ -198,7 +198,7 @@ TEST_F(HerdHealth, PointsAtTheMembersLevelsGoToItsRecord) {
 
 TEST_F(HerdHealth, BlowsAreReducedByTheHealthStat) {
     StartWith({{0, 1, 20}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     sm.stat_1_EffectIncreaseAmount[1] = 50;
     int before = sm.mateCurrentHealth[0];
     GameObject& wolf = game.scene().CreateObject("Wolf");
@@ -210,7 +210,7 @@ TEST_F(HerdHealth, BlowsAreReducedByTheHealthStat) {
 
 TEST_F(HerdHealth, KilledMemberCountsDownAndComesBackFollowingAtFullHealth) {
     StartWith({{0, 1, 20}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     MateBehaviorController& mate = Member(0);
     GameObject& wolf = game.scene().CreateObject("Wolf");
     sm.mateCurrentHealth[0] = 1;
@@ -248,7 +248,7 @@ TEST_F(HerdHealth, KilledMemberCountsDownAndComesBackFollowingAtFullHealth) {
 
 TEST_F(HerdHealth, EmptySlotsIgnoreHerdSlotOperations) {
     StartWith({{0, 1, 20}});
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     GameObject& wolf = game.scene().CreateObject("Wolf");
     for (int k : {1, 4, -1, 5}) {
         SCOPED_TRACE(testing::Message() << "slot " << k);
@@ -265,8 +265,8 @@ TEST_F(HerdHealth, EmptySlotsIgnoreHerdSlotOperations) {
 
 TEST_F(HerdHealth, WildAnimalsPickOnlyFollowingLivingGrownEnoughMembers) {
     StartWith({{0, 1, 4}, {1, 2, 5}, {2, 3, 30}});
-    SimManager& sm = game.manager();
-    Vec3 horse = game.horsePosition();
+    SimManager& sm = game.sm();
+    Vec3 horse = game.position();
     Member(0).transform().SetPosition(horse + Vec3(1, 0, 0));
     Member(1).transform().SetPosition(horse + Vec3(20, 0, 0));
     Member(2).transform().SetPosition(horse + Vec3(30, 0, 0));

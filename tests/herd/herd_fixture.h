@@ -1,15 +1,12 @@
 #pragma once
 
-// The real game scene on a real save file, with herd members spawned from the real template and made
-// members of the herd the way start-up and bonding make them.
+// The game (support::Game) with herd members spawned from the real template and made members of the herd
+// the way start-up and bonding make them.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <memory>
 #include <string>
 
-#include "app/host.h"
 #include "core/save_keys.h"
 #include "core/sim_manager.h"
 #include "herd/mate_aggressive_script.h"
@@ -18,19 +15,15 @@
 #include "herd/mate_idle_behavior.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics_world.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/store/key_value_store.h"
-#include "player/player_controller.h"
-#include "support/temp_dir.h"
+#include "support/game.h"
 
 namespace herd_test {
 
 using platform::GameObject;
 using platform::Vec3;
 
-inline float Horizontal(Vec3 a, Vec3 b) {
-    return std::hypot(b.x - a.x, b.z - a.z);
-}
+using support::Horizontal;
 
 // A stored member of herd slot k in save slot 0, saved under pack record `record`, as start-up finds it.
 inline void StoreMember(platform::KeyValueStore& s, int k, int record, int level, int age = 0,
@@ -43,30 +36,11 @@ inline void StoreMember(platform::KeyValueStore& s, int k, int record, int level
     s.SetInt(keys.Member(record, SaveKeys::kWolfColor), colour);
 }
 
-struct Game {
-    support::TempDir save{"wm-herd-"};
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
-    std::unique_ptr<app::HeadlessHost> host;
+struct Game : support::Game {
+    Game() : support::Game("wm-herd-") {}
 
-    // Seed the store before starting to begin from a stored herd.
-    void Start(uint64_t seed = 1) {
-        host = std::make_unique<app::HeadlessHost>(*store, seed);
-        host->RunFrames(1);
-    }
-    platform::Scene& scene() { return host->scene(); }
-    SimManager& manager() { return *SimManager::instance; }
-    PlayerController& horse() { return *manager().curPlayer; }
-    Vec3 horsePosition() { return horse().transform().position(); }
-    void Frames(int n) { host->RunFrames(n); }
-    void Seconds(double s) { host->RunSeconds(s); }
-    void Call(const std::string& entry) { ASSERT_TRUE(scene().entryPoints().Call(entry)) << entry; }
-    void Stick(float x, float y) { host->engine().input().FeedStick({x, y}, x != 0.0f || y != 0.0f); }
-    void PlaceHorse(Vec3 at, int settleFrames = 10) {
-        horse().transform().SetPosition(at);
-        if (auto* body = horse().gameObject().GetComponent<platform::Rigidbody>())
-            body->SetVelocity(Vec3(0.0f));
-        Frames(settleFrames);
-    }
+    // Seed the store before starting to begin from a stored herd; a new slot opens as a new player's.
+    void Start(uint64_t seed = 1) { Launch(seed); }
 
     // A member spawned at a point and bonded into herd slot k, as start-up restores one.
     MateBehaviorController& Spawn(Vec3 at, int slot = 0, bool grown = true, int level = 1) {

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(sm().spawningComplete);
         game.Seconds(0.5);
     }
-    SimManager& sm() { return game.manager(); }
+    SimManager& sm() { return game.sm(); }
     SaveKeys keys() { return sm().Keys(); }
 
     nlohmann::json Run(const std::string& script) {
@@ -70,7 +70,7 @@ protected:
     GameObject& WildHorseAhead() {
         GameObject* a = sm().TakeFromPool(sm().forestAnimalList[kWildHorseKind]);
         EXPECT_NE(a, nullptr);
-        Vec3 ahead = game.horsePosition() + Vec3(0.0f, 0.0f, 1.2f);
+        Vec3 ahead = game.position() + Vec3(0.0f, 0.0f, 1.2f);
         a->transform().SetPositionAndRotation(ahead, platform::math::Euler(0.0f, 180.0f, 0.0f));
         a->GetComponent<EnemyBehaviorController>()->ActivateAgressiveBehavior(true);
         auto& fight = *a->GetComponent<EnemyAggressiveScript>();

@@ -85,8 +85,8 @@ TEST_F(HerdScenario, HerdFollowsAHundredUnitWalkSurvivesADeathAndSharesExperienc
 
     // A wild blow kills the member of slot 3; it comes back 30 s later, following.
     GameObject& wolf = game.scene().CreateObject("Wolf");
-    game.manager().mateCurrentHealth[3] = 1;
-    ASSERT_TRUE(game.manager().MateHit(&wolf, 5, 3));
+    game.sm().mateCurrentHealth[3] = 1;
+    ASSERT_TRUE(game.sm().MateHit(&wolf, 5, 3));
     std::vector<json> death =
         Run("frames 1\ndump state\ndump hud\nwait 29.5\ndump state\nwait 1\ndump state\n");
     ASSERT_EQ(death.size(), 4u);
@@ -119,13 +119,13 @@ TEST(HerdFightScenario, TheHerdSentAgainstAWolfBeatsIt) {
     game.Start(4);
     support::RunScenario(*game.host, "wait 1\n");
 
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     std::vector<platform::ObjectRef> batch = sm.GetDinosaurs({3}, false);
     ASSERT_FALSE(batch.empty());
     platform::ObjectRef wolf = batch.front();
     batch.erase(batch.begin());
     sm.ReturnDinosaurs(batch);
-    Vec3 at = game.horsePosition() + Vec3(16, 0, 0);
+    Vec3 at = game.position() + Vec3(16, 0, 0);
     at.y = game.GroundHeight(at) + 0.2f;
     wolf->transform().SetPosition(at);
     auto* animal = wolf->GetComponent<EnemyAggressiveScript>();

@@ -30,14 +30,14 @@ bool Announced(Game& g, const std::string& text) {
 }
 
 void Walk(Game& g, Vec3 to, int settleFrames = 10) {
-    g.PlaceHorse(Vec3(to.x, g.GroundHeight(to) + 0.5f, to.z), settleFrames);
+    g.Place(Vec3(to.x, g.GroundHeight(to) + 0.5f, to.z), settleFrames);
 }
 
 TEST(Homes, FirstEntryDiscoversASecondIsMarkedAndAReloadStartsThere) {
     Game g;
     g.Start();
     g.Seconds(0.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     ASSERT_GE(sm.denCenterTransforms.size(), 2u);
     EXPECT_FALSE(sm.denIsDiscovered);
     EXPECT_FALSE(Shown(sm.denActions));
@@ -99,10 +99,10 @@ TEST(Homes, FirstEntryDiscoversASecondIsMarkedAndAReloadStartsThere) {
     g.host.reset();
     g.Start();
     g.Frames(5);
-    SimManager& again = g.manager();
+    SimManager& again = g.sm();
     EXPECT_EQ(again.curDenIndex, 1);
     EXPECT_TRUE(again.isInDen);
-    EXPECT_LT(Horizontal(g.horsePosition(), kHome1), 1.0f);
+    EXPECT_LT(Horizontal(g.position(), kHome1), 1.0f);
     EXPECT_TRUE(Shown(again.denActions));
     EXPECT_FALSE(Shown(again.outsideActions));
     EXPECT_EQ(again.denMapIcons[0]->spriteName, "houseIcon");
@@ -113,7 +113,7 @@ TEST(Homes, StayHomeMembersWalkToTheCurrentHomeAndSit) {
     Game g;
     g.Start();
     g.Seconds(0.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     EXPECT_EQ(sm.GetDenCenter(), &sm.denCenterTransforms[0]->transform()) << "home 0 before any discovery";
     sm.EnteredDen(1);
     ASSERT_EQ(sm.curDenIndex, 1);
@@ -142,7 +142,7 @@ TEST(Homes, AYoungPlayedAnimalKeepsTheHomeActionsOutside) {
         SCOPED_TRACE(testing::Message() << "record " << c.playedRecord << " level " << c.level);
         Game g;
         g.Start();
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         sm.packIndexOrganization[0] = c.playedRecord;
         sm.packIndexOrganization[static_cast<size_t>(c.playedRecord)] = 0;
         sm.curLevel = c.level;
@@ -158,7 +158,7 @@ TEST(Homes, AYoungPlayedAnimalKeepsTheHomeActionsOutside) {
 TEST(Homes, RainFallsShortAndHighInsideAHome) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::GameObject* rainObject = g.scene().FindIncludingInactive("RainParticles");
     ASSERT_NE(rainObject, nullptr);
     auto* rain = rainObject->GetComponent<platform::ParticleSystem>();
@@ -201,7 +201,7 @@ TEST(Homes, DarkWoodsDarkenTheSkyAndRestoreItUnlessTheWeatherOwnsIt) {
         Game g;
         g.Start();
         g.Seconds(0.5);
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         auto* sky = g.scene().FindComponent<platform::WeatherController>();
         ASSERT_NE(sky, nullptr);
         if (c.weather)

@@ -72,7 +72,7 @@ TEST(HomesAndTreatsScenario, AStoredHerdIsFedATreatFromTheStripAndEveryMemberEat
     s.SetInt(keys.SlotIndexed(SaveKeys::kTreatCount, 0), 2);
     g.Start(5);
     support::RunScenario(*g.host, "wait 1\n");
-    const platform::Vec3 ahead = g.horsePosition() + g.horse().transform().forward() * 1.5f;
+    const platform::Vec3 ahead = g.position() + g.horse().transform().forward() * 1.5f;
 
     std::vector<json> dumps = support::RunScenario(*g.host, "press FeedTreat1\nwait 1\npress FeedTreat1\n"
                                                             "wait 0.1\ndump state\ndump hud\ndump store\n");
@@ -85,7 +85,7 @@ TEST(HomesAndTreatsScenario, AStoredHerdIsFedATreatFromTheStripAndEveryMemberEat
     EXPECT_EQ(dumps[2]["store"]["0TotalTreatsFed"], 1);
     EXPECT_EQ(dumps[2]["store"]["0TreatCount0"], 1);
 
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::ObjectRef treat = sm.MateAt(0)->curTreat;
     ASSERT_TRUE(treat);
     EXPECT_LT(platform::math::Distance(treat->transform().position(), ahead), 1e-3f);

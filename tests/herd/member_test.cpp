@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(HerdMember, LooksFollowColourAgeGenderAndLevel) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0));
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0));
     struct Case {
         int colour, age, gender, level;
         bool horn;
@@ -60,7 +60,7 @@ TEST_F(HerdMember, LooksFollowColourAgeGenderAndLevel) {
 
 // Growing up re-applies the looks without a new tint: the member keeps the colours it was tinted with.
 TEST_F(HerdMember, NewLooksOnTheSameMaterialsKeepTheTint) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0), 2, false);
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0), 2, false);
     platform::Color coat{0.5f, 0.25f, 0.125f, 1.0f}, mane{0.1f, 0.2f, 0.3f, 1.0f};
     mate.SetTinting(coat, mane);
     mate.SetMateDetails(4, 5, "palomino", "buckskin", "mateCoat2", "mateMane2", 1, 0, 0, 0, 15);
@@ -69,13 +69,13 @@ TEST_F(HerdMember, NewLooksOnTheSameMaterialsKeepTheTint) {
     EXPECT_EQ(mate.myRenderer->sharedMaterial(0)->mainTexture, "palomino");
     EXPECT_EQ(mate.myRenderer->meshName, "mateAdultType1");
     // Another slot's materials are another horse's: never shared with this one.
-    MateBehaviorController& other = game.Spawn(game.horsePosition() + Vec3(-3, 0, 0), 3);
+    MateBehaviorController& other = game.Spawn(game.position() + Vec3(-3, 0, 0), 3);
     EXPECT_NE(other.myRenderer->sharedMaterial(0), mate.myRenderer->sharedMaterial(0));
 }
 
 TEST_F(HerdMember, BondedMemberFollowsAndOnlyGrownMembersFight) {
-    MateBehaviorController& foal = game.Spawn(game.horsePosition() + Vec3(3, 0, 0), 0, false);
-    MateBehaviorController& adult = game.Spawn(game.horsePosition() + Vec3(-3, 0, 0), 1, true);
+    MateBehaviorController& foal = game.Spawn(game.position() + Vec3(3, 0, 0), 0, false);
+    MateBehaviorController& adult = game.Spawn(game.position() + Vec3(-3, 0, 0), 1, true);
     for (MateBehaviorController* m : {&foal, &adult}) {
         EXPECT_TRUE(m->isBonded);
         EXPECT_TRUE(m->isFollowing);
@@ -105,7 +105,7 @@ TEST_F(HerdMember, BondedMemberFollowsAndOnlyGrownMembersFight) {
 }
 
 TEST_F(HerdMember, CommandsDuringAWrestleOrAHowlAreIgnored) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0));
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0));
     mate.Wrestle(platform::math::Euler(0, 90, 0));
     EXPECT_FALSE(mate.canAct);
     EXPECT_TRUE(mate.myRigidbody->isKinematic());
@@ -133,7 +133,7 @@ TEST_F(HerdMember, CommandsDuringAWrestleOrAHowlAreIgnored) {
 }
 
 TEST_F(HerdMember, ReactionsPauseThenWander) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0));
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0));
     mate.GetCleaned();
     EXPECT_EQ(CurrentClip(mate), "gettingCleaned");
     EXPECT_EQ(mate.Mode(), "reacting");
@@ -157,7 +157,7 @@ TEST_F(HerdMember, WalksToATreatStopsShortOfItAndEatsIt) {
     };
     for (Case c : {Case{false, 0.6f}, Case{true, 0.2f}}) {
         SCOPED_TRACE(c.foal ? "foal" : "adult");
-        Vec3 start = game.horsePosition() + Vec3(4, 0, 4);
+        Vec3 start = game.position() + Vec3(4, 0, 4);
         MateBehaviorController& mate = game.Spawn(start, 0, !c.foal);
         game.Frames(2);
         Vec3 from = mate.transform().position();
@@ -182,14 +182,14 @@ TEST_F(HerdMember, WalksToATreatStopsShortOfItAndEatsIt) {
 }
 
 TEST_F(HerdMember, CleaningPaysOnceUntilItMayBeCleanedAgain) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0));
-    int before = game.manager().curExperience;
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0));
+    int before = game.sm().curExperience;
     mate.Clean();
     mate.Clean();
-    EXPECT_EQ(game.manager().curExperience, before + 100);
+    EXPECT_EQ(game.sm().curExperience, before + 100);
     game.Seconds(15.1);
     mate.Clean();
-    EXPECT_EQ(game.manager().curExperience, before + 200);
+    EXPECT_EQ(game.sm().curExperience, before + 200);
 }
 
 TEST_F(HerdMember, FloatsWhileSwimmingAndWalksAgainOnLand) {
@@ -226,7 +226,7 @@ TEST_F(HerdMember, FloatsWhileSwimmingAndWalksAgainOnLand) {
 }
 
 TEST_F(HerdMember, KilledMemberFleesThenLeavesTheWorld) {
-    MateBehaviorController& mate = game.Spawn(game.horsePosition() + Vec3(3, 0, 0));
+    MateBehaviorController& mate = game.Spawn(game.position() + Vec3(3, 0, 0));
     mate.Howl();
     mate.Killed();
     EXPECT_EQ(mate.Mode(), "dead");
@@ -255,15 +255,15 @@ TEST_F(HerdMember, CatchesAFishInItsMouth) {
     game.Frames(5);
     GameObject* fish = game.scene().Find("TrackFish0");
     ASSERT_NE(fish, nullptr);
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     // The mouth trigger touching the fish is what catches it.
     Vec3 mouth = mate.mouthTreatPosition->transform().position();
     fish->transform().SetPosition(mouth + Vec3(0, 0, 0.2f));
     game.Frames(6);
     EXPECT_EQ(fish->transform().parent(), &mate.mouthTreatPosition->transform());
     EXPECT_TRUE(fish->GetComponent<platform::Rigidbody>()->isKinematic());
-    EXPECT_TRUE(game.manager().gainHunger);
-    EXPECT_EQ(game.manager().curExperience, experience + 150);
+    EXPECT_TRUE(game.sm().gainHunger);
+    EXPECT_EQ(game.sm().curExperience, experience + 150);
 }
 
 } // namespace

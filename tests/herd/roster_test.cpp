@@ -18,14 +18,14 @@ namespace {
 class HerdRoster : public ::testing::Test {
 protected:
     void SetUp() override { game.Start(); }
-    SimManager& sm() { return game.manager(); }
+    SimManager& sm() { return game.sm(); }
     platform::KeyValueStore& store() { return sm().store(); }
     SaveKeys keys() { return sm().Keys(); }
 
     // A member made part of herd slot k with its saved record, as bonding leaves one.
     MateBehaviorController& Join(int slot, int level = 1) {
         MateBehaviorController& mate = game.Spawn(
-            game.horsePosition() + Vec3(2.0f + static_cast<float>(slot), 0, 2), slot, level >= 15, level);
+            game.position() + Vec3(2.0f + static_cast<float>(slot), 0, 2), slot, level >= 15, level);
         size_t u = static_cast<size_t>(slot);
         sm().mateAnimals[u] = &mate.gameObject();
         sm().mateCurrentLevel[u] = level;
@@ -330,8 +330,8 @@ TEST_F(HerdRoster, HoverPanelShowsOverTheMemberTheHorseStandsBeside) {
     sm().mateCurrentHealth[1] = 30;
     sm().mateMaxHealth[1] = 120;
     ASSERT_GE(sm().genderColors.size(), 2u);
-    const Vec3 beside = game.horsePosition() + Vec3(1.5f, 0, 0);
-    const Vec3 away = game.horsePosition() + Vec3(25.0f, 0, 0);
+    const Vec3 beside = game.position() + Vec3(1.5f, 0, 0);
+    const Vec3 away = game.position() + Vec3(25.0f, 0, 0);
     auto place = [&](Vec3 at) {
         mate.transform().SetPosition(at);
         game.Frames(3);

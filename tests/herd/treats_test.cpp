@@ -15,23 +15,23 @@ struct TreatGame : Game {
     // A herd of n members standing a few units around the horse, each in its herd slot.
     std::vector<MateBehaviorController*> Herd(int n) {
         std::vector<MateBehaviorController*> herd;
-        Vec3 h = horsePosition();
+        Vec3 h = position();
         for (int k = 0; k < n; ++k) {
             Vec3 at(h.x - 4.0f + 4.0f * static_cast<float>(k), 0.0f, h.z - 5.0f);
             at.y = GroundHeight(at) + 0.5f;
             MateBehaviorController& mate = Spawn(at, k);
-            manager().mateAnimals[static_cast<size_t>(k)] = &mate.gameObject();
+            sm().mateAnimals[static_cast<size_t>(k)] = &mate.gameObject();
             herd.push_back(&mate);
         }
         return herd;
     }
-    int Achieved(int a) { return store->GetInt(manager().Keys().SlotIndexed(SaveKeys::kAchievement, a)); }
+    int Achieved(int a) { return store->GetInt(sm().Keys().SlotIndexed(SaveKeys::kAchievement, a)); }
 };
 
 TEST(Treats, CollectedTreatsCountAndShowTheirLabels) {
     TreatGame g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     sm.GainTreat(1);
     sm.GainTreat(1);
     sm.GainTreat(2);
@@ -45,20 +45,20 @@ TEST(Treats, CollectedTreatsCountAndShowTheirLabels) {
     // Counts come back with the slot.
     g.host.reset();
     g.Start();
-    EXPECT_EQ(g.manager().treatCounts, (std::array<int, 3>{0, 2, 1}));
-    EXPECT_EQ(g.manager().treatCountLabels[1]->text, "2x");
+    EXPECT_EQ(g.sm().treatCounts, (std::array<int, 3>{0, 2, 1}));
+    EXPECT_EQ(g.sm().treatCountLabels[1]->text, "2x");
 }
 
 TEST(Treats, AFedTreatIsDroppedAheadAndTheWholeHerdWalksOverAndEatsIt) {
     TreatGame g;
     g.Start();
     g.Seconds(0.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     std::vector<MateBehaviorController*> herd = g.Herd(3);
     sm.GainTreat(0);
     sm.GainTreat(0);
     const int experience = sm.curExperience;
-    const Vec3 ahead = g.horsePosition() + g.horse().transform().forward() * 1.5f;
+    const Vec3 ahead = g.position() + g.horse().transform().forward() * 1.5f;
 
     float firstArrival = 10.0f;
     for (MateBehaviorController* mate : herd)
@@ -119,7 +119,7 @@ TEST(Treats, NothingIsSpentWhenNoMemberCanEat) {
         TreatGame g;
         g.Start();
         g.Seconds(0.5);
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         std::vector<MateBehaviorController*> herd = g.Herd(c.members);
         if (c.killThem)
             for (size_t k = 0; k < herd.size(); ++k) {
@@ -170,7 +170,7 @@ TEST(Treats, FeedingAchievementsAtTheirThresholds) {
         TreatGame g;
         g.Start();
         g.Seconds(0.5);
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         g.Herd(1);
         sm.GainTreat(0);
         sm.totalTreatsFed = c.fedBefore;
@@ -193,7 +193,7 @@ TEST(Treats, TheFollowingHerdJoinsAMealUnlessAYoungAnimalIsPlayed) {
         TreatGame g;
         g.Start();
         g.Seconds(0.5);
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         std::vector<MateBehaviorController*> herd = g.Herd(3);
         sm.mateIsFollowing[1] = false; // told to stay home
         herd[2]->Killed();
@@ -202,7 +202,7 @@ TEST(Treats, TheFollowingHerdJoinsAMealUnlessAYoungAnimalIsPlayed) {
         sm.packIndexOrganization[static_cast<size_t>(c.playedRecord)] = 0;
         sm.curLevel = c.level;
         platform::GameObject& food = g.scene().CreateObject("Food");
-        food.transform().SetPosition(g.horsePosition() + Vec3(0, 0, 2));
+        food.transform().SetPosition(g.position() + Vec3(0, 0, 2));
         sm.MakeFamilyEat(&food);
         EXPECT_EQ(!herd[0]->canAct, c.joins);
         EXPECT_TRUE(herd[1]->canAct) << "a member told to stay home keeps away";

@@ -7,10 +7,10 @@
 #include "platform/hud/widget.h"
 #include "platform/store/color_codec.h"
 #include "player/chase_camera.h"
-#include "player/game_fixture.h"
 #include "player/ui_color_picker.h"
+#include "support/game.h"
 
-using player_test::Game;
+using support::Game;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(Customization, OneColourOpensPerEightLevelsOfTheBestHorseFromTheFourthOn) {
         SCOPED_TRACE(testing::Message() << "player " << c.playerLevel << ", herd " << c.herdLevel);
         Game g;
         g.Start();
-        SimManager& sm = g.manager();
+        SimManager& sm = g.sm();
         ASSERT_EQ(sm.colorLocks.size(), 12u) << "colours 0 to 2 are always open";
         sm.curLevel = c.playerLevel;
         sm.mateCurrentLevel[0] = c.herdLevel;
@@ -53,7 +53,7 @@ TEST(Customization, OneColourOpensPerEightLevelsOfTheBestHorseFromTheFourthOn) {
 TEST(Customization, ChoicesShowOnTheHorseAndAreKeptAcrossAReload) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     g.Call("ShowCustomizationPanel");
     for (const char* entry :
          {"SetFemale", "SetHorseModel2", "SetHorseMane2", "ChooseColor4", "CustomizingMane", "ChooseColor15"})
@@ -77,7 +77,7 @@ TEST(Customization, ChoicesShowOnTheHorseAndAreKeptAcrossAReload) {
 
     g.host.reset();
     g.Start();
-    SimManager& again = g.manager();
+    SimManager& again = g.sm();
     EXPECT_EQ(again.playerGenderIndex, 1);
     EXPECT_EQ(again.playerTypeIndex, 1);
     EXPECT_EQ(again.playerManeTypeIndex, 1);
@@ -94,7 +94,7 @@ TEST(Customization, ChoicesShowOnTheHorseAndAreKeptAcrossAReload) {
 TEST(Customization, ATintIsClampedAwayFromBlackAndATamperedColourIsRefused) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     sm.ApplyTint(platform::Color::Black());
     platform::StoredColor coat = platform::DecodeColor(g.store->GetString("00WolfTint"));
     EXPECT_EQ(coat, (platform::StoredColor{0.1f, 0.1f, 0.1f, 1.0f}));
@@ -111,13 +111,13 @@ TEST(Customization, ATintIsClampedAwayFromBlackAndATamperedColourIsRefused) {
     g.store->SetInt("00WolfColor", 99);
     g.host.reset();
     g.Start();
-    EXPECT_EQ(g.manager().colorIndex, 0);
+    EXPECT_EQ(g.sm().colorIndex, 0);
 }
 
 TEST(ColorPicker, ATapMovesTheThumbOnlyAndADragTintsWithTheColourBeforeTheMove) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     g.Call("ShowCustomizationPanel");
     g.Frames(2);
     UIColorPicker* picker = g.scene().FindComponent<UIColorPicker>();

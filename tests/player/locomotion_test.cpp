@@ -3,7 +3,6 @@
 
 #include <sstream>
 
-#include "game_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/hud/hud.h"
 #include "platform/particles/particle_system.h"
@@ -11,12 +10,13 @@
 #include "platform/render/renderer.h"
 #include "player/chase_camera.h"
 #include "player/skill_button.h"
+#include "support/game.h"
 
 namespace {
 
 using platform::Vec3;
-using player_test::Game;
-using player_test::Horizontal;
+using support::Game;
+using support::Horizontal;
 
 // Open, flat ground away from rocks, the lake and the spawners.
 const Vec3 kMeadow{40.0f, 0.0f, -60.0f};
@@ -158,7 +158,7 @@ TEST(Locomotion, JumpNeedsEnergy) {
     Game g;
     g.Start();
     g.Place(kMeadow);
-    g.manager().energyAmount = 0.01f;
+    g.sm().energyAmount = 0.01f;
     g.Call("Jump");
     EXPECT_TRUE(g.horse().canJump);
     EXPECT_FALSE(g.horse().jumpCooldownSprite->isCooling);
@@ -181,7 +181,7 @@ TEST(Locomotion, WalkingIntoTheLakeWadesThenSwimsAndStopsARun) {
     EXPECT_TRUE(waded);
     ASSERT_TRUE(g.horse().isSwimming);
     EXPECT_FALSE(g.horse().isRunning);
-    EXPECT_FALSE(g.manager().isRunning);
+    EXPECT_FALSE(g.sm().isRunning);
     EXPECT_FALSE(g.body().useGravity());
     float height = g.position().y;
     g.Call("Run"); // refused in the water

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "combat/combat_fixture.h"
-#include "game_fixture.h"
 #include "platform/hud/button.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
@@ -13,6 +12,7 @@
 #include "player/follow_ground_height.h"
 #include "player/swim_detection.h"
 #include "support/bare_scene.h"
+#include "support/game.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "platform/audio/audio.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
-#include "player/game_fixture.h"
 #include "progression/collectable_fossil.h"
+#include "support/game.h"
 
-using player_test::Game;
+using support::Game;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(Achievements, PaidOncePerSlotAndRedrawnAfterAResetWithoutPaying) {
     Game g;
     g.Start();
     g.Seconds(0.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     ASSERT_EQ(sm.gameAchievements.size(), 26u);
     const int pay = sm.gameAchievements[1].experienceGain;
     ASSERT_GT(pay, 0);
@@ -42,7 +42,7 @@ TEST(Achievements, PaidOncePerSlotAndRedrawnAfterAResetWithoutPaying) {
 
     g.Call("ResetData");
     g.Frames(1);
-    SimManager& fresh = g.manager();
+    SimManager& fresh = g.sm();
     EXPECT_EQ(fresh.gameAchievements[1].starSprite->spriteName, "StarEmpty");
     g.Seconds(0.2); // restored one every 0.01 s
     EXPECT_EQ(fresh.gameAchievements[1].starSprite->spriteName, "Star");
@@ -58,7 +58,7 @@ TEST(Chests, AllTwelveAreFoundOpenedForTheirFactsAndTheTwelfthEarnsItsAchievemen
     Game g;
     g.Start();
     g.Seconds(1.5); // one chest every 0.1 s
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     std::vector<platform::GameObject*> chests = Chests(g);
     for (size_t i = 0; i < 12; ++i) {
         ASSERT_NE(chests[i], nullptr) << i;
@@ -107,7 +107,7 @@ TEST(Chests, TheHorseCollectsAChestByTouchingItAndItIsNotPlacedAgainAfterAReload
     Game g;
     g.Start();
     g.Seconds(1.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::Vec3 at = sm.fossilSpawnPoints[0]->transform().position();
     g.Place(platform::Vec3(at.x, 0.2f, at.z), 10);
     EXPECT_TRUE(sm.chestsFound[0]);
@@ -118,12 +118,12 @@ TEST(Chests, TheHorseCollectsAChestByTouchingItAndItIsNotPlacedAgainAfterAReload
     g.Seconds(1.5);
     std::vector<platform::GameObject*> chests = Chests(g);
     EXPECT_EQ(chests[0], nullptr);
-    EXPECT_TRUE(g.manager().chestsFound[0]);
+    EXPECT_TRUE(g.sm().chestsFound[0]);
     for (size_t i = 1; i < 12; ++i)
         EXPECT_NE(chests[i], nullptr) << i;
     g.Call("ShowAttributesPanel");
-    EXPECT_TRUE(g.manager().treasureChestSprites[0]->enabled());
-    EXPECT_FALSE(g.manager().treasureChestSprites[1]->enabled());
+    EXPECT_TRUE(g.sm().treasureChestSprites[0]->enabled());
+    EXPECT_FALSE(g.sm().treasureChestSprites[1]->enabled());
 }
 
 } // namespace

@@ -11,15 +11,15 @@
 #include "platform/hud/hud.h"
 #include "platform/hud/layout_grid.h"
 #include "platform/hud/widget.h"
-#include "player/game_fixture.h"
 #include "player/skill_button.h"
+#include "support/game.h"
 #include "support/scenario.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct BuffGame : player_test::Game {
+struct BuffGame : support::Game {
     SaveKeys keys{0, 0};
     void Level(int level) { store->SetInt(keys.Played(SaveKeys::kWolfLevel), level); }
     // Past the second start-up stage, which restores the buffs.
@@ -27,7 +27,6 @@ struct BuffGame : player_test::Game {
         Start();
         Seconds(0.5);
     }
-    SimManager& sm() { return manager(); }
     platform::Hud& hud() { return platform::Hud::Of(scene()); }
     platform::GameObject* Widget(const std::string& field) { return hud().Find(field); }
     bool Shown(const std::string& field) {

@@ -82,7 +82,7 @@ TEST(QuestAnimalTest, ThePenCountsAnimalsOnlyWhileItsGiversQuestIsUnderWay) {
     game.Seconds(0.6);
     std::vector<platform::GameObject*> herd = game.ItemsOf(rancher);
     ASSERT_EQ(herd.size(), 4u);
-    EXPECT_EQ(game.manager().possibleMissionSpots.size(), 60u);
+    EXPECT_EQ(game.sm().possibleMissionSpots.size(), 60u);
     for (size_t n = 0; n < herd.size(); ++n) {
         SCOPED_TRACE(n);
         platform::GameObject& animal = *herd[n];
@@ -96,7 +96,7 @@ TEST(QuestAnimalTest, ThePenCountsAnimalsOnlyWhileItsGiversQuestIsUnderWay) {
         game.Frames(3);
         EXPECT_FALSE(alive);
         EXPECT_EQ(game.Int("0RancherQuestCurCompletion"), static_cast<int>(n) + 1);
-        EXPECT_EQ(game.manager().possibleMissionSpots.size(), 61u + n);
+        EXPECT_EQ(game.sm().possibleMissionSpots.size(), 61u + n);
     }
     EXPECT_EQ(rancher.myQuestStatus, Status::completed);
     // Any quest animal counts, even one nobody placed.
@@ -165,9 +165,9 @@ TEST(TransportTest, ARiderIsCarriedToADrawnDestinationWhileTheOtherRiderWaits) {
     game.Frames(3);
     ASSERT_TRUE(game.Press("ActivateQuestGiver"));
     EXPECT_EQ(game.Text("questObjectiveLabel"), "Transport Finished!");
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     ASSERT_TRUE(game.Press("FinishQuest"));
-    EXPECT_EQ(game.manager().curExperience, experience + 250);
+    EXPECT_EQ(game.sm().curExperience, experience + 250);
 }
 
 TEST(TransportTest, ARideArrivedButNotYetRewardedKeepsItsRewardWhileTheOtherRiderTravels) {
@@ -194,9 +194,9 @@ TEST(TransportTest, ARideArrivedButNotYetRewardedKeepsItsRewardWhileTheOtherRide
     game.WalkAway();
     game.TalkTo(game.north());
     EXPECT_EQ(game.Text("questObjectiveLabel"), "Transport Finished!");
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     ASSERT_TRUE(game.Press("FinishQuest"));
-    EXPECT_EQ(game.manager().curExperience, experience + 250);
+    EXPECT_EQ(game.sm().curExperience, experience + 250);
     EXPECT_FALSE(game.Visible("missionPanels[0]"));
 }
 
@@ -227,9 +227,9 @@ TEST(TransportTest, ARiderWithOnlyOneDestinationOffersNoRide) {
     EXPECT_EQ(north.myQuestStatus, Status::idle);
     game.TalkTo(north);
     EXPECT_FALSE(game.Visible("questDescriptionPanel"));
-    game.manager().curQuestGiver = &north;
+    game.sm().curQuestGiver = &north;
     north.myQuestStatus = Status::readyToStart;
-    game.manager().AcceptQuest();
+    game.sm().AcceptQuest();
     EXPECT_EQ(north.myQuestStatus, Status::readyToStart);
     EXPECT_FALSE(game.horse().isCarryingPassenger);
     // When the other rider's ride ends, it still has nowhere to go.
@@ -245,15 +245,15 @@ TEST(TrainTest, TheRepairedTrainRunsOutThirtySecondsAndBackTen) {
     TrainScript& train = *master.myTrainScript;
     platform::Vec3 rest = train.transform().position();
     platform::Vec3 back = train.returnStartTransform->transform().position();
-    game.manager().curQuestGiver = &master;
-    game.manager().AcceptQuest();
+    game.sm().curQuestGiver = &master;
+    game.sm().AcceptQuest();
     game.Seconds(0.6);
     for (platform::GameObject* part : game.ItemsOf(master)) {
-        game.manager().curCollectObject = part;
-        game.manager().CollectingComplete();
+        game.sm().curCollectObject = part;
+        game.sm().CollectingComplete();
     }
     ASSERT_EQ(master.myQuestStatus, Status::completed);
-    game.manager().FinishQuest();
+    game.sm().FinishQuest();
     game.Seconds(0.9);
     EXPECT_FALSE(train.isActive);
     game.Seconds(0.2);

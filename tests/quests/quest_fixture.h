@@ -1,25 +1,22 @@
 #pragma once
 
-// The real game scene on a real save file, with shortcuts to the quest givers, the HUD's quest widgets
-// and the quest keys of the store.
+// The game (support::Game) with shortcuts to the quest givers, the HUD's quest widgets and the quest keys of
+// the store.
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "app/host.h"
 #include "core/sim_manager.h"
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/store/key_value_store.h"
-#include "player/player_controller.h"
 #include "quests/quest_collectible.h"
 #include "quests/quest_giver.h"
-#include "support/temp_dir.h"
+#include "support/game.h"
 
 namespace quests_test {
 
@@ -28,10 +25,8 @@ using Status = QuestGiver::QuestStatus;
 // Long enough for every giver to have read its keys (they wait 2 s after the start).
 constexpr double kGiversReady = 2.2;
 
-struct QuestGame {
-    support::TempDir save{"wm-quests-"};
-    std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(save.File("save.db"));
-    std::unique_ptr<app::HeadlessHost> host;
+struct QuestGame : support::Game {
+    QuestGame() : support::Game("wm-quests-") {}
     uint64_t seed = 1;
 
     // Seed the store before starting to begin from a stored slot.
@@ -41,8 +36,7 @@ struct QuestGame {
     // Runs `change` on the built scene before the givers read their keys.
     template <class Fn> void StartWith(Fn change, uint64_t withSeed = 1) {
         seed = withSeed;
-        host = std::make_unique<app::HeadlessHost>(*store, seed);
-        host->RunFrames(1);
+        Launch(seed);
         change();
         host->RunSeconds(kGiversReady);
     }
@@ -51,21 +45,15 @@ struct QuestGame {
         host.reset();
         Start(seed + 1);
     }
-    platform::Scene& scene() { return host->scene(); }
-    SimManager& manager() { return *SimManager::instance; }
-    PlayerController& horse() { return *manager().curPlayer; }
-    void Frames(int n) { host->RunFrames(n); }
-    void Seconds(double s) { host->RunSeconds(s); }
-
     QuestGiver& Giver(const std::string& name) {
-        for (const platform::Ref<QuestGiver>& g : manager().allQuestGivers)
+        for (const platform::Ref<QuestGiver>& g : sm().allQuestGivers)
             if (g && g->questGiverName == name)
                 return *g;
         ADD_FAILURE() << "no giver " << name;
-        return *manager().allQuestGivers.front();
+        return *sm().allQuestGivers.front();
     }
 
-    // The HUD, as a player reaches it: a shown button for the entry, pressed and released.
+    // The HUD, as a player reaches it: a shown button for the entry, pressed and released, then a frame.
     bool Press(const std::string& entry) { return scene().buttonDriver()->Press(entry) && Step(); }
     bool Hold(const std::string& entry) { return scene().buttonDriver()->Hold(entry) && Step(); }
     bool Release(const std::string& entry) { return scene().buttonDriver()->Release(entry) && Step(); }
@@ -85,13 +73,12 @@ struct QuestGame {
     // end up side by side; anyone else within talking range steps aside first, so the button meets this one.
     void TalkTo(QuestGiver& g) {
         platform::Vec3 at = g.transform().position();
-        for (const platform::Ref<QuestGiver>& other : manager().allQuestGivers)
+        for (const platform::Ref<QuestGiver>& other : sm().allQuestGivers)
             if (other && other.Get() != &g &&
                 platform::math::Distance(other->transform().position(), at) < 8.0f)
                 other->transform().SetPosition(at + platform::Vec3(12.0f, 0.0f, 0.0f));
         Place(at + platform::Vec3(0.0f, 0.0f, -2.0f));
-        ASSERT_EQ(manager().curQuestGiver.Get(), &g)
-            << "another giver stands too close to " << g.questGiverName;
+        ASSERT_EQ(sm().curQuestGiver.Get(), &g) << "another giver stands too close to " << g.questGiverName;
         ASSERT_TRUE(Press("ActivateQuestGiver")) << "no talk button at " << g.questGiverName;
     }
     // Leaves whatever giver is near, so the next one met is met anew.
@@ -114,15 +101,11 @@ struct QuestGame {
         Release("StopCollecting");
     }
 
-    platform::Hud& hud() { return platform::Hud::Of(scene()); }
-    std::string Text(const std::string& field) {
-        auto* label = hud().Find<platform::Label>(field);
-        return label ? label->text : "<missing>";
-    }
     bool Visible(const std::string& field) {
         auto* w = hud().Find<platform::Widget>(field);
         return w && w->IsVisible();
     }
+    // The field's own object switched on, whatever its parents are.
     bool Shown(const std::string& field) {
         platform::GameObject* o = hud().Find(field);
         return o && o->activeSelf();

@@ -72,7 +72,7 @@ TEST(QuestGiverTest, ACollectQuestFromOfferToRewardKeepsEveryKeyInStep) {
         EXPECT_FLOAT_EQ(icon.y, i->transform().position().z * 0.39f);
     }
     EXPECT_EQ(spots.size(), 4u);
-    EXPECT_EQ(game.manager().possibleMissionSpots.size(), 60u);
+    EXPECT_EQ(game.sm().possibleMissionSpots.size(), 60u);
 
     for (size_t n = 0; n < items.size(); ++n) {
         SCOPED_TRACE(n);
@@ -84,7 +84,7 @@ TEST(QuestGiverTest, ACollectQuestFromOfferToRewardKeepsEveryKeyInStep) {
         EXPECT_EQ(game.ItemsOf(keeper).size(), items.size() - n - 1);
         EXPECT_FALSE(icon->activeSelf());
         // Collected items hand their spots back.
-        EXPECT_EQ(game.manager().possibleMissionSpots.size(), 60u + n + 1);
+        EXPECT_EQ(game.sm().possibleMissionSpots.size(), 60u + n + 1);
     }
     EXPECT_EQ(keeper.myQuestStatus, Status::completed);
     EXPECT_EQ(game.KeysOf(keeper), (std::map<std::string, int>{{K(kKeeper, "QuestItem"), item},
@@ -99,9 +99,9 @@ TEST(QuestGiverTest, ACollectQuestFromOfferToRewardKeepsEveryKeyInStep) {
     EXPECT_TRUE(game.Visible("questFinishedButtonsPanel"));
     EXPECT_FALSE(game.Visible("questStartButtonsPanel"));
 
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     ASSERT_TRUE(game.Press("FinishQuest"));
-    EXPECT_EQ(game.manager().curExperience, experience + 250);
+    EXPECT_EQ(game.sm().curExperience, experience + 250);
     EXPECT_EQ(game.Text("experienceGainLabel"), "+250 EXP Quest Completed!");
     int next = keeper.questItemIndex;
     std::map<std::string, int> finished{{K(kKeeper, "QuestItem"), next},
@@ -122,7 +122,7 @@ TEST(QuestGiverTest, ACollectQuestFromOfferToRewardKeepsEveryKeyInStep) {
     game.Seconds(15.0);
     EXPECT_EQ(keeper.myQuestStatus, Status::readyToStart);
     EXPECT_TRUE(keeper.questStatusObjects[0]->activeSelf());
-    EXPECT_EQ(game.manager().possibleMissionSpots.size(), 64u);
+    EXPECT_EQ(game.sm().possibleMissionSpots.size(), 64u);
 }
 
 TEST(QuestGiverTest, ReloadingMidQuestKeepsTheCountAndPlacesOnlyTheMissingItems) {
@@ -145,7 +145,7 @@ TEST(QuestGiverTest, ReloadingMidQuestKeepsTheCountAndPlacesOnlyTheMissingItems)
     EXPECT_TRUE(game.Visible("missionPanels[0]"));
     EXPECT_EQ(game.Text("missionProgessLabels[0]"), "1/4");
     EXPECT_EQ(game.ItemsOf(again).size(), 3u);
-    EXPECT_EQ(game.manager().possibleMissionSpots.size(), 61u);
+    EXPECT_EQ(game.sm().possibleMissionSpots.size(), 61u);
 }
 
 TEST(QuestGiverTest, ARetrieveOfferCountsByLevelButTheQuestNeedsOneItemAndStartsOverAtLoad) {
@@ -180,7 +180,7 @@ TEST(QuestGiverTest, WithThreePanelsInUseAnOfferSaysTooManyQuestsButAFinishedQue
     EXPECT_TRUE(game.Visible("missionPanels[0]"));
     EXPECT_TRUE(game.Visible("missionPanels[1]"));
     EXPECT_TRUE(game.Visible("missionPanels[2]"));
-    EXPECT_EQ(game.manager().FindFreeQuestPanelIndex(), 2);
+    EXPECT_EQ(game.sm().FindFreeQuestPanelIndex(), 2);
 
     game.WalkAway();
     QuestGiver& master = game.Giver("Station Master");
@@ -209,7 +209,7 @@ TEST(QuestGiverTest, WithThreePanelsInUseAnOfferSaysTooManyQuestsButAFinishedQue
     EXPECT_TRUE(game.Visible("questFinishedButtonsPanel"));
     ASSERT_TRUE(game.Press("FinishQuest"));
     EXPECT_FALSE(game.Visible("missionPanels[1]"));
-    EXPECT_EQ(game.manager().FindFreeQuestPanelIndex(), 1);
+    EXPECT_EQ(game.sm().FindFreeQuestPanelIndex(), 1);
     game.WalkAway();
     game.TalkTo(master);
     ASSERT_TRUE(game.Press("AcceptQuest"));
@@ -234,7 +234,7 @@ TEST(QuestGiverTest, TalkingToAGiverUnderWayOrRestingShowsNothingButPlaysAGreeti
 TEST(QuestGiverTest, MissionSpotsNeverRunOutOverALongSession) {
     QuestGame game;
     game.Start();
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     QuestGiver& keeper = game.Giver(kKeeper);
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
@@ -259,7 +259,7 @@ TEST(QuestGiverTest, MissionSpotsNeverRunOutOverALongSession) {
 TEST(QuestGiverTest, ASpotIsNeverFreeTwice) {
     QuestGame game;
     game.Start();
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     platform::ObjectRef spot = sm.GetFreeMissionSpot();
     ASSERT_TRUE(spot);
     EXPECT_EQ(sm.possibleMissionSpots.size(), 63u);
@@ -284,15 +284,15 @@ TEST(QuestGiverTest, TheSlotResetDeletesEveryGiversKeysAndNothingElse) {
     game.Start();
     game.TalkTo(game.Giver(kKeeper));
     ASSERT_TRUE(game.Press("AcceptQuest"));
-    for (const platform::Ref<QuestGiver>& g : game.manager().allQuestGivers)
+    for (const platform::Ref<QuestGiver>& g : game.sm().allQuestGivers)
         for (int i = 0; i < static_cast<int>(g->questItems.size()); ++i)
             game.store->SetInt(LevelKey(g->questGiverName, i), 5);
 
     std::map<std::string, platform::StoreValue> before = game.store->All();
-    game.manager().ResetData();
+    game.sm().ResetData();
     std::map<std::string, platform::StoreValue> after = game.store->All();
     std::set<std::string> giverKeys;
-    for (const platform::Ref<QuestGiver>& g : game.manager().allQuestGivers) {
+    for (const platform::Ref<QuestGiver>& g : game.sm().allQuestGivers) {
         for (const char* name : {"QuestStatus", "QuestCurCompletion", "QuestItem"})
             giverKeys.insert(K(g->questGiverName, name));
         for (int i = 0; i < static_cast<int>(g->questItems.size()); ++i)
@@ -450,7 +450,7 @@ TEST(QuestGiverTest, ReleasingTheCollectButtonKeepsProgressThatDrainsAndWalkingA
     ASSERT_TRUE(game.Hold("StartCollecting"));
     game.Seconds(1.0);
     ASSERT_TRUE(game.Release("StopCollecting"));
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     float held = sm.collectCompletionAmount;
     EXPECT_NEAR(held, 0.5f, 0.03f);
     game.Seconds(1.0); // 50 steps of 0.001

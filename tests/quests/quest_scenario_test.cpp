@@ -94,9 +94,9 @@ TEST(QuestScenarioTest, OneQuestOfEveryKindThroughTheHudThenAReset) {
     // A race, won while the opponent is still running.
     // Racers may meet where a track ends: race whichever one the talk button meets.
     game.Talk(game.Giver("Meadow Racer"), "AcceptQuest");
-    QuestGiver& racer = *game.manager().curQuestGiver;
+    QuestGiver& racer = *game.sm().curQuestGiver;
     ASSERT_EQ(racer.myQuestType, QuestGiver::QuestType::Race);
-    SimManager::RaceTrack track = game.manager().curRaceTrack;
+    SimManager::RaceTrack track = game.sm().curRaceTrack;
     for (const platform::ObjectRef& checkpoint : track.trackWaypoints)
         game.Run(Tour::At(checkpoint->transform().position()) + "frames 3\n");
     EXPECT_FALSE(racer.gameObject().GetComponent<RaceScript>()->HasFinished());

@@ -21,7 +21,7 @@ struct Race : QuestGame {
     }
     int EnabledCheckpoints() {
         int n = 0;
-        for (const SimManager::PositionTracks& from : manager().allRaceTracks)
+        for (const SimManager::PositionTracks& from : sm().allRaceTracks)
             for (const SimManager::RaceTrack& t : from.positionsRacetracks)
                 for (const platform::ObjectRef& w : t.trackWaypoints)
                     n += w->GetComponent<platform::SphereCollider>()->enabled() ? 1 : 0;
@@ -31,8 +31,8 @@ struct Race : QuestGame {
     void RunTheTrack() {
         QuestGiver& g = racer();
         for (int guard = 0; g.myQuestStatus == Status::inProgress && guard < 20; ++guard) {
-            const SimManager::RaceTrack& track = manager().curRaceTrack;
-            Place(track.trackWaypoints[static_cast<size_t>(manager().curCheckpoint)]->transform().position());
+            const SimManager::RaceTrack& track = sm().curRaceTrack;
+            Place(track.trackWaypoints[static_cast<size_t>(sm().curCheckpoint)]->transform().position());
         }
     }
 };
@@ -44,7 +44,7 @@ TEST(RaceTest, PassingTheLastCheckpointWhileTheOpponentRunsWinsTheRace) {
     int item = racer.questItemIndex;
     int start = game.opponent().curStartPoint;
     game.Accept(racer);
-    const SimManager::RaceTrack track = game.manager().curRaceTrack;
+    const SimManager::RaceTrack track = game.sm().curRaceTrack;
     int checkpoints = static_cast<int>(track.trackWaypoints.size());
     EXPECT_EQ(racer.totalCompletionAmount, checkpoints);
     EXPECT_EQ(game.Text("missionItemLabels[0]"), "Checkpoints:");
@@ -56,7 +56,7 @@ TEST(RaceTest, PassingTheLastCheckpointWhileTheOpponentRunsWinsTheRace) {
     EXPECT_EQ(game.opponent().curStartPoint, track.destinationIndex);
     bool listed = false;
     for (const SimManager::RaceTrack& t :
-         game.manager().allRaceTracks[static_cast<size_t>(start)].positionsRacetracks)
+         game.sm().allRaceTracks[static_cast<size_t>(start)].positionsRacetracks)
         listed = listed || t.trackWaypoints == track.trackWaypoints;
     EXPECT_TRUE(listed);
 
@@ -70,9 +70,9 @@ TEST(RaceTest, PassingTheLastCheckpointWhileTheOpponentRunsWinsTheRace) {
     game.TalkTo(racer);
     EXPECT_EQ(game.Text("questObjectiveLabel"), "Won the race!");
     EXPECT_EQ(game.Text("questRewardLabel"), "250");
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     ASSERT_TRUE(game.Press("FinishQuest"));
-    EXPECT_EQ(game.manager().curExperience, experience + 250);
+    EXPECT_EQ(game.sm().curExperience, experience + 250);
     EXPECT_EQ(game.Int("0Meadow Racer" + std::to_string(item) + "QuestLevel"), 2);
     EXPECT_EQ(game.Int("0Meadow RacerQuestItem"), racer.questItemIndex);
     EXPECT_EQ(racer.myQuestStatus, Status::idle);
@@ -83,8 +83,8 @@ TEST(RaceTest, PassingTheLastCheckpointWhileTheOpponentRunsWinsTheRace) {
     game.Accept(racer);
     bool fromThere = false;
     for (const SimManager::RaceTrack& t :
-         game.manager().allRaceTracks[static_cast<size_t>(second)].positionsRacetracks)
-        fromThere = fromThere || t.trackWaypoints == game.manager().curRaceTrack.trackWaypoints;
+         game.sm().allRaceTracks[static_cast<size_t>(second)].positionsRacetracks)
+        fromThere = fromThere || t.trackWaypoints == game.sm().curRaceTrack.trackWaypoints;
     EXPECT_TRUE(fromThere);
     EXPECT_EQ(second, track.destinationIndex);
 }
@@ -108,9 +108,9 @@ TEST(RaceTest, ArrivingAfterTheOpponentLosesAndPaysNothing) {
     EXPECT_EQ(game.Text("questObjectiveLabel"), "Lost the race!");
     EXPECT_EQ(game.Text("questRewardLabel"), "0");
     EXPECT_EQ(game.Text("quesDescriptionLabel"), "Better luck next time!");
-    int experience = game.manager().curExperience;
+    int experience = game.sm().curExperience;
     ASSERT_TRUE(game.Press("FinishQuest"));
-    EXPECT_EQ(game.manager().curExperience, experience);
+    EXPECT_EQ(game.sm().curExperience, experience);
     EXPECT_EQ(game.Text("experienceGainLabel"), "+0 EXP Quest Failed!");
     EXPECT_FALSE(game.Has("0Meadow Racer" + std::to_string(item) + "QuestLevel"));
     EXPECT_EQ(game.Int("0Meadow RacerQuestItem"), racer.questItemIndex);
@@ -123,11 +123,11 @@ TEST(RaceTest, ALaterCheckpointPassedEarlyCountsForNothing) {
     game.Start();
     game.opponent().curStartPoint = 0; // both tracks from here have more than one checkpoint
     game.Accept(game.racer());
-    const SimManager::RaceTrack& track = game.manager().curRaceTrack;
+    const SimManager::RaceTrack& track = game.sm().curRaceTrack;
     ASSERT_GT(track.trackWaypoints.size(), 1u);
     game.Place(track.trackWaypoints[1]->transform().position());
     EXPECT_EQ(game.racer().curCompletionAmount, 0);
-    EXPECT_EQ(game.manager().curCheckpoint, 0);
+    EXPECT_EQ(game.sm().curCheckpoint, 0);
 }
 
 TEST(RaceTest, AOneCheckpointTrackStartsAndFinishesAtThatCheckpoint) {
@@ -135,7 +135,7 @@ TEST(RaceTest, AOneCheckpointTrackStartsAndFinishesAtThatCheckpoint) {
     game.Start();
     QuestGiver& racer = game.racer();
     RaceScript& opponent = game.opponent();
-    SimManager& sm = game.manager();
+    SimManager& sm = game.sm();
     // Races from the second start point until the one-checkpoint track comes up.
     for (int tries = 0; tries < 40; ++tries) {
         racer.LoseQuestPanel();
@@ -167,14 +167,14 @@ TEST(RaceTest, OneRaceAtATime) {
     EXPECT_FALSE(game.Visible("questStartButtonsPanel"));
     game.scene().entryPoints().Call("AcceptQuest");
     EXPECT_EQ(other.myQuestStatus, Status::readyToStart);
-    EXPECT_EQ(game.manager().curRaceOpponent.Get(), &game.opponent());
+    EXPECT_EQ(game.sm().curRaceOpponent.Get(), &game.opponent());
 }
 
 TEST(RaceTest, ReloadingDuringARaceOffersANewOneFromAFreshStart) {
     Race game;
     game.Start();
     game.Accept(game.racer());
-    game.Place(game.manager().curRaceTrack.trackWaypoints[0]->transform().position());
+    game.Place(game.sm().curRaceTrack.trackWaypoints[0]->transform().position());
     ASSERT_EQ(game.racer().curCompletionAmount, 1);
 
     game.Restart();

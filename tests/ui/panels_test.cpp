@@ -6,10 +6,10 @@
 #include "platform/hud/hud_tween.h"
 #include "platform/hud/widget.h"
 #include "player/chase_camera.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 
 using platform::ObjectRef;
-using player_test::Game;
+using support::Game;
 
 namespace {
 
@@ -24,7 +24,7 @@ bool Shown(const ObjectRef& o) {
 TEST(Menu, EveryPageOpensFromTheTabBarAloneAndClosingTheMenuClosesThemAll) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     ChaseCamera& cam = *sm.playerCameraScript;
     ASSERT_TRUE(HudOf(g).Press("ToggleHUDPanel"));
     EXPECT_TRUE(Shown(sm.hudPanel));
@@ -63,7 +63,7 @@ TEST(Menu, EveryPageOpensFromTheTabBarAloneAndClosingTheMenuClosesThemAll) {
 TEST(Menu, InformationSubPagesShowOneAtATime) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     g.Call("ShowInfoPanel");
     ASSERT_EQ(sm.info_subPanels.size(), 6u);
     EXPECT_TRUE(Shown(sm.info_subPanels[0]));
@@ -75,7 +75,7 @@ TEST(Menu, InformationSubPagesShowOneAtATime) {
 TEST(Map, TheHorsesIconFollowsItEveryHalfSecondWhileTheMapIsOpen) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::Widget& icon = *sm.map_PlayerIconTransform;
     g.Call("ShowMapPanel");
     g.horse().transform().SetPositionAndRotation(platform::Vec3(100, 0, -50),
@@ -98,7 +98,7 @@ TEST(Map, TheHorsesIconFollowsItEveryHalfSecondWhileTheMapIsOpen) {
 TEST(Map, ObjectsLendAnIconThatFollowsThemAndIsFreedWhenTheyGo) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::GameObject& item = g.scene().CreateObject("QuestItem");
     item.transform().SetPosition(platform::Vec3(-20, 0, 40));
     sm.SetMapIcon(&item, "questItemIcon");
@@ -128,7 +128,7 @@ TEST(Map, ObjectsLendAnIconThatFollowsThemAndIsFreedWhenTheyGo) {
 TEST(SharePopup, SlidesInDropsRequestsMeanwhileAndSlidesOutTenSecondsAfterTheLast) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     platform::TweenPosition& slide = *sm.share_PopupPositionTween;
     sm.ShowSharePopup("STAR LEVELED UP!", "ignored");
     EXPECT_EQ(sm.share_TitleLabel->text, "STAR LEVELED UP!");
@@ -169,7 +169,7 @@ TEST(Menu, LinksOutOfTheGameAreRecordedNotOpened) {
 TEST(Menu, TheAttributesPageShowsTheFoundChestsAndTheRank) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     sm.chestsFound[3] = true;
     g.Call("ShowAttributesPanel");
     for (size_t i = 0; i < 12; ++i)

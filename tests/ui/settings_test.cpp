@@ -9,9 +9,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/render_state.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 
-using player_test::Game;
+using support::Game;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(Quality, EachSettingAppliesItsRowAndTheEngineLevelForHoweverManyLevelsThere
             SCOPED_TRACE(std::string(c.entry) + " with " + std::to_string(levels) + " levels");
             Game g;
             g.Start();
-            SimManager& sm = g.manager();
+            SimManager& sm = g.sm();
             platform::RenderState& render = platform::RenderState::Of(g.scene());
             std::vector<std::string> names;
             for (int i = 0; i < levels; ++i)
@@ -68,7 +68,7 @@ TEST(Quality, EachSettingAppliesItsRowAndTheEngineLevelForHoweverManyLevelsThere
 TEST(Quality, TheFloraIsSwitchedOnePlantAtATime) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     ASSERT_EQ(sm.removableFlora.size(), 40u);
     g.Call("SetQualityLow");
     EXPECT_EQ(FloraShown(sm), 39); // the first at once
@@ -82,7 +82,7 @@ TEST(Quality, TheFloraIsSwitchedOnePlantAtATime) {
 TEST(Settings, EverySettingButVolumeAndRecordingSurvivesAReload) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     ASSERT_TRUE(sm.gameDirLight) << "the world's directional light is found";
     for (const char* entry : {"SetQualityLow", "TurnShadowsOn", "TurnBloodOn", "SetDualJoysticks",
                               "TurnRecordingOn", "VolumeDown", "VolumeDown"})
@@ -94,7 +94,7 @@ TEST(Settings, EverySettingButVolumeAndRecordingSurvivesAReload) {
 
     g.host.reset();
     g.Start();
-    SimManager& again = g.manager();
+    SimManager& again = g.sm();
     g.Seconds(1.5);
     EXPECT_EQ(again.curGraphicsSettings, SimManager::GraphicsQuality::low);
     EXPECT_FLOAT_EQ(platform::RenderState::Of(g.scene()).settings.fogEndDistance, 80.0f);
@@ -114,10 +114,10 @@ TEST(Settings, EverySettingButVolumeAndRecordingSurvivesAReload) {
         g.Call(entry);
     g.host.reset();
     g.Start();
-    EXPECT_EQ(g.manager().gameDirLight->shadows, platform::LightShadows::None);
-    EXPECT_FALSE(g.manager().IsBloodOn());
-    EXPECT_TRUE(g.manager().singleJoystick->activeSelf());
-    EXPECT_EQ(g.manager().curGraphicsSettings, SimManager::GraphicsQuality::medium);
+    EXPECT_EQ(g.sm().gameDirLight->shadows, platform::LightShadows::None);
+    EXPECT_FALSE(g.sm().IsBloodOn());
+    EXPECT_TRUE(g.sm().singleJoystick->activeSelf());
+    EXPECT_EQ(g.sm().curGraphicsSettings, SimManager::GraphicsQuality::medium);
 }
 
 TEST(Settings, BloodSurvivesAResetOfTheSlot) {
@@ -126,7 +126,7 @@ TEST(Settings, BloodSurvivesAResetOfTheSlot) {
     g.Call("TurnBloodOn");
     g.Call("ResetData");
     g.Frames(2); // the scene reloads at the end of the frame
-    EXPECT_TRUE(g.manager().IsBloodOn());
+    EXPECT_TRUE(g.sm().IsBloodOn());
 }
 
 TEST(Settings, StartUpAppliesTheLayoutSilentlyAndBloodWithItsSound) {
@@ -134,7 +134,7 @@ TEST(Settings, StartUpAppliesTheLayoutSilentlyAndBloodWithItsSound) {
     g.store->SetInt("0ControlSettings", 1);
     g.store->SetInt("0ActivateBlood", 1);
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     EXPECT_EQ(Plays(g, sm.volumeDownSoundClip), 0u);
     EXPECT_EQ(Plays(g, sm.volumeUpSoundClip), 1u); // the blood, once
     EXPECT_FALSE(sm.initSet);
@@ -145,7 +145,7 @@ TEST(Settings, StartUpAppliesTheLayoutSilentlyAndBloodWithItsSound) {
 TEST(Volume, TenStepsDownReachSilenceAndTheEleventhDoesNothing) {
     Game g;
     g.Start();
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     g.Call("ShowSettingsPanel");
     ASSERT_EQ(sm.volumeSprites.size(), 10u);
     for (int i = 0; i < 10; ++i)

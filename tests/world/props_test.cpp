@@ -3,9 +3,9 @@
 #include "platform/audio/audio.h"
 #include "platform/hud/widget.h"
 #include "platform/physics/rigidbody.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 
-using player_test::Game;
+using support::Game;
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(GoalInTheWorld, ABallRolledIntoTheGoalScoresAndAnythingElseDoesNot) {
     g.Frames(10);
     platform::GameObject* ball = g.scene().Find("SoccerBall");
     ASSERT_NE(ball, nullptr);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     int before = sm.curExperience;
 
     // The horse itself walking through the goal is no goal.

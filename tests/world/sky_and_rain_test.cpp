@@ -4,8 +4,8 @@
 
 #include "platform/render/light.h"
 #include "platform/sky/sky.h"
-#include "player/game_fixture.h"
 #include "support/bare_scene.h"
+#include "support/game.h"
 #include "world/day_night_cycle.h"
 #include "world/rain_conrtoller.h"
 
@@ -26,14 +26,14 @@ TEST(DayNightCycle, TheSunRisesAtSunriseStandsHighestHalfwayAndSetsAtSunset) {
 }
 
 TEST(DayNightCycle, TheWorldStartsItsClockAtEightAndTheSunShinesDownAtNoonAndUpAtNight) {
-    player_test::Game g;
+    support::Game g;
     g.Start();
     platform::Sky& sky = platform::Sky::Of(g.scene());
     EXPECT_NEAR(sky.hour(), 8.0f, 0.01f);
     EXPECT_FLOAT_EQ(sky.dayLengthMinutes(), 25.0f);
     EXPECT_FLOAT_EQ(sky.sunriseHour(), 6.0f);
     EXPECT_FLOAT_EQ(sky.sunsetHour(), 19.0f);
-    platform::Light* sun = g.manager().gameDirLight.Get();
+    platform::Light* sun = g.sm().gameDirLight.Get();
     ASSERT_NE(sun, nullptr);
 
     sky.SetHour(12.5f);

@@ -6,14 +6,14 @@
 
 #include "platform/physics/collider.h"
 #include "platform/render/renderer.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 #include "world/crop_script.h"
 #include "world/grass_mover.h"
 #include "world/grass_placement.h"
 
 using platform::Vec3;
-using player_test::Game;
-using player_test::Horizontal;
+using support::Game;
+using support::Horizontal;
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST(TravellingGrass, ASpotOnARockOrWithNoGroundHidesThePlantAtTheHorse) {
     g.Frames(2);
     GrassMover& plant = *Plants(g, "Grass").front();
     vegetation::Surroundings s;
-    ASSERT_TRUE(vegetation::SurroundingsOf(g.manager(), s));
+    ASSERT_TRUE(vegetation::SurroundingsOf(g.sm(), s));
     EXPECT_FLOAT_EQ(s.radius, 30.0f);
 
     struct Case {
@@ -137,12 +137,12 @@ TEST(TravellingGrass, NearPlantsGoOnTheSmallCircleAheadAndTiltToTheSlope) {
     g.Place(Vec3(0, 0.2f, -10));
     Vec3 horse = g.position();
     for (int i = 0; i < 20; ++i) {
-        vegetation::RepositionGrass(g.manager(), edible, vegetation::kNearMoverTag);
+        vegetation::RepositionGrass(g.sm(), edible, vegetation::kNearMoverTag);
         EXPECT_NEAR(Horizontal(edible.transform().position(), horse), 6.0f, 1e-3f);
     }
     // On the lake's bank the ground slopes: the plant stands along the ground's normal there.
     vegetation::Surroundings s;
-    ASSERT_TRUE(vegetation::SurroundingsOf(g.manager(), s));
+    ASSERT_TRUE(vegetation::SurroundingsOf(g.sm(), s));
     platform::Vec2 bank(90 + 36, -90);
     vegetation::PlaceOnGround(g.scene(), edible, s, bank);
     Vec3 normal = g.scene().FindComponent<platform::TerrainCollider>()->NormalAt(bank.x, bank.y);

@@ -8,7 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/particles/particle_system.h"
 #include "platform/sky/weather.h"
-#include "player/game_fixture.h"
+#include "support/game.h"
 
 using platform::Atmosphere;
 using platform::CloudCover;
@@ -17,9 +17,8 @@ using Quality = SimManager::GraphicsQuality;
 
 namespace {
 
-struct WeatherGame : player_test::Game {
+struct WeatherGame : support::Game {
     WeatherGame() { Start(); }
-    SimManager& sm() { return manager(); }
     platform::WeatherController& sky() { return *sm().myWeatherController; }
     static bool Shown(const platform::Ref<platform::ParticleSystem>& effect) {
         return effect && effect->gameObject().activeInHierarchy();
