@@ -32,29 +32,16 @@ std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& k
     return scene::ReadAudioClips(p, key, kClipLength);
 }
 
-void String(const DataReader& p, const std::string& key, std::string& out) {
-    out = p.String(key, out);
-}
-void Strings(const DataReader& p, const std::string& key, std::vector<std::string>& out) {
-    if (p.Has(key))
-        out = p.Strings(key);
-}
-
-void DisableUnless(platform::Component& c, const DataReader& p) {
-    if (!p.Bool("enabled", true))
-        c.SetEnabled(false);
-}
-
 MateBehaviorController::AgeLevel ReadAgeLevel(const DataReader& a) {
     MateBehaviorController::AgeLevel s;
     s.typeMeshes = a.Strings("typeMeshes");
-    String(a, "shaderName", s.shaderName);
+    scene::ReadString(a, "shaderName", s.shaderName);
     s.maleScale = a.Float("maleScale", s.maleScale);
     s.femaleScale = a.Float("femaleScale", s.femaleScale);
     s.walkAnimationSpeed = a.Float("walkAnimationSpeed", s.walkAnimationSpeed);
     s.runAnimationSpeed = a.Float("runAnimationSpeed", s.runAnimationSpeed);
     s.runSpeed = a.Float("runSpeed", s.runSpeed);
-    String(a, "myTag", s.myTag);
+    scene::ReadString(a, "myTag", s.myTag);
     s.howlSounds = Clips(a, "howlSounds");
     s.barkSound = Clip(a, "barkSound");
     s.floatHeight = a.Float("floatHeight", s.floatHeight);
@@ -71,18 +58,18 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
     registry.Register("MateBehaviorController",
                       [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
                           auto& c = o.AddComponent<MateBehaviorController>();
-                          String(p, "walkAnimationName", c.walkAnimationName);
-                          String(p, "barkAnimationName", c.barkAnimationName);
-                          String(p, "howlAnimationName", c.howlAnimationName);
-                          String(p, "eatAnimationName", c.eatAnimationName);
-                          String(p, "sleepAnimationName", c.sleepAnimationName);
-                          String(p, "snuggleAnimationName", c.snuggleAnimationName);
-                          String(p, "gettingCleanedAnimationName", c.gettingCleanedAnimationName);
-                          String(p, "wrestleAnimationName", c.wrestleAnimationName);
-                          String(p, "layDownAnimationName", c.layDownAnimationName);
-                          String(p, "wakeUpAnimationName", c.wakeUpAnimationName);
-                          Strings(p, "reactionAnimationNames", c.reactionAnimationNames);
-                          Strings(p, "maneMeshes", c.maneMeshes);
+                          scene::ReadString(p, "walkAnimationName", c.walkAnimationName);
+                          scene::ReadString(p, "barkAnimationName", c.barkAnimationName);
+                          scene::ReadString(p, "howlAnimationName", c.howlAnimationName);
+                          scene::ReadString(p, "eatAnimationName", c.eatAnimationName);
+                          scene::ReadString(p, "sleepAnimationName", c.sleepAnimationName);
+                          scene::ReadString(p, "snuggleAnimationName", c.snuggleAnimationName);
+                          scene::ReadString(p, "gettingCleanedAnimationName", c.gettingCleanedAnimationName);
+                          scene::ReadString(p, "wrestleAnimationName", c.wrestleAnimationName);
+                          scene::ReadString(p, "layDownAnimationName", c.layDownAnimationName);
+                          scene::ReadString(p, "wakeUpAnimationName", c.wakeUpAnimationName);
+                          scene::ReadStrings(p, "reactionAnimationNames", c.reactionAnimationNames);
+                          scene::ReadStrings(p, "maneMeshes", c.maneMeshes);
                           c.reactionSoundClips = Clips(p, "reactionSoundClips");
                           for (const DataReader& a : p.Elements("myAgeLevels"))
                               c.myAgeLevels.push_back(ReadAgeLevel(a));
@@ -117,14 +104,14 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
             p.FailAt("minTiltTime", "must not exceed maxTiltTime");
         if (i.minTurnTime > 2.0f * i.maxTurnTime)
             p.FailAt("minTurnTime", "must not exceed twice maxTurnTime");
-        Strings(p, "idleAnimationNames", i.idleAnimationNames);
-        String(p, "walkAnimationName", i.walkAnimationName);
-        String(p, "runAnimationName", i.runAnimationName);
-        String(p, "swimAnimationName", i.swimAnimationName);
-        Strings(p, "actionAnimationNames", i.actionAnimationNames);
+        scene::ReadStrings(p, "idleAnimationNames", i.idleAnimationNames);
+        scene::ReadString(p, "walkAnimationName", i.walkAnimationName);
+        scene::ReadString(p, "runAnimationName", i.runAnimationName);
+        scene::ReadString(p, "swimAnimationName", i.swimAnimationName);
+        scene::ReadStrings(p, "actionAnimationNames", i.actionAnimationNames);
         i.actionAnimationSounds = Clips(p, "actionAnimationSounds");
         i.babyActionAnimationSounds = Clips(p, "babyActionAnimationSounds");
-        DisableUnless(i, p);
+        scene::DisableUnlessEnabled(i, p);
     });
     registry.Register("MateFollowBehavior", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
         auto& f = o.AddComponent<MateFollowBehavior>();
@@ -136,13 +123,13 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
         if (!(MateFollowBehavior::kFarBands * f.followDistance < MateIdleBehavior::kFollowHandOverDistance))
             p.FailAt("followDistance", "30 x followDistance must stay below the 12-unit hand-over distance");
         f.movementSpeed = p.Float("movementSpeed", f.movementSpeed);
-        String(p, "idleAnimationName", f.idleAnimationName);
-        String(p, "prowlAnimationName", f.prowlAnimationName);
-        String(p, "runForwardAnimationName", f.runForwardAnimationName);
-        String(p, "walkBackwardAnimationName", f.walkBackwardAnimationName);
-        String(p, "swimAnimationName", f.swimAnimationName);
-        String(p, "sitAnimationName", f.sitAnimationName);
-        DisableUnless(f, p);
+        scene::ReadString(p, "idleAnimationName", f.idleAnimationName);
+        scene::ReadString(p, "prowlAnimationName", f.prowlAnimationName);
+        scene::ReadString(p, "runForwardAnimationName", f.runForwardAnimationName);
+        scene::ReadString(p, "walkBackwardAnimationName", f.walkBackwardAnimationName);
+        scene::ReadString(p, "swimAnimationName", f.swimAnimationName);
+        scene::ReadString(p, "sitAnimationName", f.sitAnimationName);
+        scene::DisableUnlessEnabled(f, p);
     });
     registry.Register("MateAggressiveScript",
                       [](platform::GameObject& o, const DataReader& p, BuildContext&) {
@@ -151,12 +138,12 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                           a.initAttack = p.Int("initAttack", a.initAttack);
                           a.initMovementSpeed = p.Float("initMovementSpeed", a.initMovementSpeed);
                           a.movementSpeed = a.initMovementSpeed;
-                          String(p, "idleAnimationName", a.idleAnimationName);
-                          String(p, "walkForwardAnimationName", a.walkForwardAnimationName);
-                          Strings(p, "attackAnimationNames", a.attackAnimationNames);
+                          scene::ReadString(p, "idleAnimationName", a.idleAnimationName);
+                          scene::ReadString(p, "walkForwardAnimationName", a.walkForwardAnimationName);
+                          scene::ReadStrings(p, "attackAnimationNames", a.attackAnimationNames);
                           a.attackSounds = Clips(p, "attackSounds");
                           a.CalculateAttackDamage();
-                          DisableUnless(a, p);
+                          scene::DisableUnlessEnabled(a, p);
                       });
     registry.Register("MateDeathTimer", [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
         auto& t = o.AddComponent<MateDeathTimer>();

@@ -42,15 +42,6 @@ std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& k
     return scene::ReadAudioClips(p, key, kClipLength);
 }
 
-void String(const DataReader& p, const std::string& key, std::string& out) {
-    out = p.String(key, out);
-}
-
-void Strings(const DataReader& p, const std::string& key, std::vector<std::string>& out) {
-    if (p.Has(key))
-        out = p.Strings(key);
-}
-
 PlayerController::AgeLevel ReadAgeLevel(const DataReader& a) {
     PlayerController::AgeLevel s;
     s.typeMeshes = a.Strings("typeMeshes");
@@ -124,14 +115,14 @@ void ReadClipNames(const DataReader& p, PlayerController& c) {
     };
     for (const Named& n : names) {
         *n.field = n.stem;
-        String(p, n.key, *n.field);
+        scene::ReadString(p, n.key, *n.field);
     }
     c.idleClipNames = {"idle0", "idle1"};
     c.attackClipNames = {"attack0", "attack1"};
     c.layDownClipNames = {"layDown0", "layDown1"};
-    Strings(p, "idleClipNames", c.idleClipNames);
-    Strings(p, "attackClipNames", c.attackClipNames);
-    Strings(p, "layDownClipNames", c.layDownClipNames);
+    scene::ReadStrings(p, "idleClipNames", c.idleClipNames);
+    scene::ReadStrings(p, "attackClipNames", c.attackClipNames);
+    scene::ReadStrings(p, "layDownClipNames", c.layDownClipNames);
 }
 
 void ReadSounds(const DataReader& p, PlayerController& c) {

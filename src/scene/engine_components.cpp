@@ -26,8 +26,7 @@ namespace {
 void ReadColliderCommon(platform::Collider& c, const DataReader& p) {
     c.SetCenter(p.Vec3("center", platform::Vec3(0.0f)));
     c.SetIsTrigger(p.Bool("isTrigger", false));
-    if (!p.Bool("enabled", true))
-        c.SetEnabled(false);
+    DisableUnlessEnabled(c, p);
 }
 
 float Positive(const DataReader& p, const std::string& key, float def) {

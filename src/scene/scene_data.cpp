@@ -269,6 +269,20 @@ std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::
     return out;
 }
 
+void ReadString(const DataReader& p, const std::string& key, std::string& out) {
+    out = p.String(key, out);
+}
+
+void ReadStrings(const DataReader& p, const std::string& key, std::vector<std::string>& out) {
+    if (p.Has(key))
+        out = p.Strings(key);
+}
+
+void DisableUnlessEnabled(platform::Component& c, const DataReader& p) {
+    if (!p.Bool("enabled", true))
+        c.SetEnabled(false);
+}
+
 json LoadJsonFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -98,6 +98,12 @@ platform::AudioClip ReadAudioClip(const DataReader& p, const std::string& key, f
 std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::string& key,
                                                 float defaultLength);
 
+// Each replaces `out` only when the data gives `key`, so the field's own default stands otherwise.
+void ReadString(const DataReader& p, const std::string& key, std::string& out);
+void ReadStrings(const DataReader& p, const std::string& key, std::vector<std::string>& out);
+// Switches a component off when its data says "enabled": false.
+void DisableUnlessEnabled(platform::Component& c, const DataReader& p);
+
 // A member name as one token of a JSON pointer ("a/b" is "a~1b").
 std::string PointerToken(const std::string& key);
 

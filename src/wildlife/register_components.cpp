@@ -50,11 +50,6 @@ std::vector<platform::MaterialPtr> Materials(const DataReader& p, const std::str
     return out;
 }
 
-void DisableUnless(platform::Component& c, const DataReader& p) {
-    if (!p.Bool("enabled", true))
-        c.SetEnabled(false);
-}
-
 template <class E>
 E EnumOf(const DataReader& p, const std::string& key, E def,
          std::initializer_list<std::pair<const char*, E>> names) {
@@ -134,14 +129,14 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         i.idleSounds = Clips(p, "idleSounds");
         if (i.minTiltTime > i.maxTiltTime)
             p.FailAt("minTiltTime", "must not exceed maxTiltTime");
-        DisableUnless(i, p);
+        scene::DisableUnlessEnabled(i, p);
     });
     registry.Register("EnemyEvasiveBehavior",
                       [](platform::GameObject& o, const DataReader& p, BuildContext&) {
                           auto& e = o.AddComponent<EnemyEvasiveBehavior>();
                           e.runClipName = p.String("runClipName", e.runClipName);
                           e.moveSpeed = p.Float("moveSpeed", e.moveSpeed);
-                          DisableUnless(e, p);
+                          scene::DisableUnlessEnabled(e, p);
                       });
     registry.Register("EnemyAggressiveScript",
                       [](platform::GameObject& o, const DataReader& p, BuildContext& ctx) {
@@ -169,7 +164,7 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
                           a.deathSound = ClipOr(p, "deathSound");
                           a.attackSounds = Clips(p, "attackSounds");
                           a.startSoundClip = ClipOr(p, "startSoundClip");
-                          DisableUnless(a, p);
+                          scene::DisableUnlessEnabled(a, p);
                           ctx.Wire(p, "camZoomPosition", a.camZoomPosition);
                           ctx.Wire(p, "pounceTargets", a.pounceTargets);
                           ctx.Wire(p, "myDamageTextPosition", a.myDamageTextPosition);
