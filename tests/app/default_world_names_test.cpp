@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,13 +17,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-// Names the data or the code already uses whose group is not built yet; each comes off this list when its
-// group lands (the test fails while a listed name is found, so the list cannot go stale).
-const std::set<std::string> kNotBuiltYet = {
-    "denActions",          "outsideActions",                             // homes
-    "treatCountLabels[0]", "treatCountLabels[1]", "treatCountLabels[2]", // treats
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -47,19 +39,13 @@ TEST(DefaultWorldNames, EveryButtonsEntryPointIsRegisteredAndTheTourFindsEveryFi
     for (const platform::Button* b : buttons)
         for (const std::string* entry : {&b->onClick, &b->onPress, &b->onRelease}) {
             if (!entry->empty()) {
-                EXPECT_EQ(scene.entryPoints().Has(*entry), !kNotBuiltYet.count(*entry))
-                    << b->gameObject().name() << " calls '" << *entry << "': "
-                    << (kNotBuiltYet.count(*entry) ? "registered now, take it off the list"
-                                                   : "nothing registered it");
+                EXPECT_TRUE(scene.entryPoints().Has(*entry))
+                    << b->gameObject().name() << " calls '" << *entry << "', which nothing registered";
             }
         }
 
-    const platform::Hud& hud = platform::Hud::Of(scene);
-    for (const std::string& field : hud.MissedFields())
-        EXPECT_TRUE(kNotBuiltYet.count(field))
-            << "the game asked for HUD field '" << field << "', which the layout lacks";
-    for (const std::string& name : kNotBuiltYet)
-        EXPECT_FALSE(hud.Has(name)) << "the layout has '" << name << "' now: take it off the list";
+    for (const std::string& field : platform::Hud::Of(scene).MissedFields())
+        ADD_FAILURE() << "the game asked for HUD field '" << field << "', which the layout lacks";
 }
 
 } // namespace
