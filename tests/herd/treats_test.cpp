@@ -148,7 +148,7 @@ TEST(Treats, CountsAtTheirLimitInATamperedSaveStayThere) {
     g.store->SetInt(keys.Slot(SaveKeys::kTotalTreatsFed), kMax);
     g.Start();
     g.Seconds(0.5);
-    SimManager& sm = g.manager();
+    SimManager& sm = g.sm();
     sm.GainTreat(0);
     EXPECT_EQ(sm.treatCounts[0], kMax);
     EXPECT_EQ(sm.treatCountLabels[0]->text, std::to_string(kMax) + "x");
