@@ -96,9 +96,7 @@ void SimManager::Awake() {
         WM_DUMP(newMask);
         if (curPlayer) {
             const platform::Transform& t = curPlayer->transform();
-            platform::Vec3 p = t.position();
-            j["position"] =
-                nlohmann::json::array({sim_dump::ToJson(p.x), sim_dump::ToJson(p.y), sim_dump::ToJson(p.z)});
+            j["position"] = sim_dump::ToJson(t.position());
             j["yaw"] = sim_dump::ToJson(t.eulerAngles().y);
         }
         // Where the view is: the camera's world pose and the orbit distance it keeps from the horse.

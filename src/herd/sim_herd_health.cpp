@@ -33,10 +33,9 @@ nlohmann::json HerdMembersDump(const SimManager& sm) {
         if (!mate)
             continue;
         size_t u = static_cast<size_t>(k);
-        platform::Vec3 p = mate->transform().position();
         members.push_back({{"slot", k},
                            {"packRecord", sm.PackRecordOf(k)},
-                           {"position", {p.x, p.y, p.z}},
+                           {"position", sim_dump::ToJson(mate->transform().position())},
                            {"mode", mate->Mode()},
                            {"level", sm.mateCurrentLevel[u]},
                            {"health", sm.mateCurrentHealth[u]},
