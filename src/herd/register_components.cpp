@@ -24,13 +24,7 @@ using scene::DataReader;
 namespace {
 
 // Unlengthed herd sounds last one second.
-constexpr float kClipLength = 1.0f;
-platform::AudioClip Clip(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClip(p, key, kClipLength);
-}
-std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClips(p, key, kClipLength);
-}
+constexpr scene::ClipReader Clip{1.0f};
 
 MateBehaviorController::AgeLevel ReadAgeLevel(const DataReader& a) {
     MateBehaviorController::AgeLevel s;
@@ -42,7 +36,7 @@ MateBehaviorController::AgeLevel ReadAgeLevel(const DataReader& a) {
     s.runAnimationSpeed = a.Float("runAnimationSpeed", s.runAnimationSpeed);
     s.runSpeed = a.Float("runSpeed", s.runSpeed);
     scene::ReadString(a, "myTag", s.myTag);
-    s.howlSounds = Clips(a, "howlSounds");
+    s.howlSounds = Clip.List(a, "howlSounds");
     s.barkSound = Clip(a, "barkSound");
     s.floatHeight = a.Float("floatHeight", s.floatHeight);
     if (!(s.floatHeight >= 0.0f))
@@ -70,7 +64,7 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                           scene::ReadString(p, "wakeUpAnimationName", c.wakeUpAnimationName);
                           scene::ReadStrings(p, "reactionAnimationNames", c.reactionAnimationNames);
                           scene::ReadStrings(p, "maneMeshes", c.maneMeshes);
-                          c.reactionSoundClips = Clips(p, "reactionSoundClips");
+                          c.reactionSoundClips = Clip.List(p, "reactionSoundClips");
                           for (const DataReader& a : p.Elements("myAgeLevels"))
                               c.myAgeLevels.push_back(ReadAgeLevel(a));
                           // Other Parts tell a foal by its tag; without the two stages a foal could not
@@ -109,8 +103,8 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
         scene::ReadString(p, "runAnimationName", i.runAnimationName);
         scene::ReadString(p, "swimAnimationName", i.swimAnimationName);
         scene::ReadStrings(p, "actionAnimationNames", i.actionAnimationNames);
-        i.actionAnimationSounds = Clips(p, "actionAnimationSounds");
-        i.babyActionAnimationSounds = Clips(p, "babyActionAnimationSounds");
+        i.actionAnimationSounds = Clip.List(p, "actionAnimationSounds");
+        i.babyActionAnimationSounds = Clip.List(p, "babyActionAnimationSounds");
         scene::DisableUnlessEnabled(i, p);
     });
     registry.Register("MateFollowBehavior", [](platform::GameObject& o, const DataReader& p, BuildContext&) {
@@ -141,7 +135,7 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                           scene::ReadString(p, "idleAnimationName", a.idleAnimationName);
                           scene::ReadString(p, "walkForwardAnimationName", a.walkForwardAnimationName);
                           scene::ReadStrings(p, "attackAnimationNames", a.attackAnimationNames);
-                          a.attackSounds = Clips(p, "attackSounds");
+                          a.attackSounds = Clip.List(p, "attackSounds");
                           a.CalculateAttackDamage();
                           scene::DisableUnlessEnabled(a, p);
                       });

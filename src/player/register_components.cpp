@@ -34,13 +34,7 @@ using scene::BuildContext;
 using scene::DataReader;
 
 // Unlengthed sounds of the horse last half a second.
-constexpr float kClipLength = 0.5f;
-platform::AudioClip Clip(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClip(p, key, kClipLength);
-}
-std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClips(p, key, kClipLength);
-}
+constexpr scene::ClipReader Clip{0.5f};
 
 PlayerController::AgeLevel ReadAgeLevel(const DataReader& a) {
     PlayerController::AgeLevel s;
@@ -60,9 +54,9 @@ PlayerController::AgeLevel ReadAgeLevel(const DataReader& a) {
     if (!(s.colliderRadius > 0.0f))
         a.FailAt("colliderRadius", "must be greater than 0");
     s.pawPrintSize = a.Float("pawPrintSize", s.pawPrintSize);
-    s.roarSounds = Clips(a, "roarSounds");
-    s.growlSounds = Clips(a, "growlSounds");
-    s.attackSounds = Clips(a, "attackSounds");
+    s.roarSounds = Clip.List(a, "roarSounds");
+    s.growlSounds = Clip.List(a, "growlSounds");
+    s.attackSounds = Clip.List(a, "attackSounds");
     s.yawnSound = Clip(a, "yawnSound");
     s.wrestleSound = Clip(a, "wrestleSound");
     return s;
@@ -148,9 +142,9 @@ void ReadSounds(const DataReader& p, PlayerController& c) {
     };
     for (const Named& s : sounds)
         *s.field = Clip(p, s.key);
-    c.attackSoundClips = Clips(p, "attackSoundClips");
-    c.roarSoundClips = Clips(p, "roarSoundClips");
-    c.growlSoundClips = Clips(p, "growlSoundClips");
+    c.attackSoundClips = Clip.List(p, "attackSoundClips");
+    c.roarSoundClips = Clip.List(p, "roarSoundClips");
+    c.growlSoundClips = Clip.List(p, "growlSoundClips");
 }
 
 // The horse's own copy of a renderer's first material, which its coat colour and tint then edit.

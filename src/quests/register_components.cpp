@@ -22,11 +22,7 @@ using scene::DataReader;
 namespace {
 
 // People's and animals' sounds in the quests last a second unless the data says otherwise.
-constexpr float kClipLength = 1.0f;
-
-platform::AudioClip Clip(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClip(p, key, kClipLength);
-}
+constexpr scene::ClipReader Clip{1.0f};
 
 QuestGiver::QuestType ReadQuestType(const DataReader& p) {
     using T = QuestGiver::QuestType;
@@ -64,7 +60,7 @@ void AddQuestGiver(platform::GameObject& o, const DataReader& p, BuildContext& c
     g.mapIconSpriteName = p.String("mapIconSpriteName", g.mapIconSpriteName);
     g.questCompletedSound = Clip(p, "questCompletedSound");
     g.questAcceptSound = Clip(p, "questAcceptSound");
-    g.interactSounds = scene::ReadAudioClips(p, "interactSounds", kClipLength);
+    g.interactSounds = Clip.List(p, "interactSounds");
     g.questCollectSound = Clip(p, "questCollectSound");
     ctx.Wire(p, "questStatusObjects", g.questStatusObjects);
     ctx.Wire(p, "interactButtonTarget", g.interactButtonTarget);

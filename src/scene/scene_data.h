@@ -97,6 +97,17 @@ platform::AudioClip ReadAudioClip(const DataReader& v, float defaultLength);
 platform::AudioClip ReadAudioClip(const DataReader& p, const std::string& key, float defaultLength);
 std::vector<platform::AudioClip> ReadAudioClips(const DataReader& p, const std::string& key,
                                                 float defaultLength);
+// A subsystem's reading of its sounds, whose clips named without a length last `defaultLength`:
+// `Clip(p, "key")` for one, `Clip.List(p, "key")` for a list.
+struct ClipReader {
+    float defaultLength;
+    platform::AudioClip operator()(const DataReader& p, const std::string& key) const {
+        return ReadAudioClip(p, key, defaultLength);
+    }
+    std::vector<platform::AudioClip> List(const DataReader& p, const std::string& key) const {
+        return ReadAudioClips(p, key, defaultLength);
+    }
+};
 
 // Each replaces `out` only when the data gives `key`, so the field's own default stands otherwise.
 void ReadString(const DataReader& p, const std::string& key, std::string& out);

@@ -29,13 +29,7 @@ using scene::DataReader;
 namespace {
 
 // Unlengthed animal sounds last one second.
-constexpr float kClipLength = 1.0f;
-platform::AudioClip ClipOr(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClip(p, key, kClipLength);
-}
-std::vector<platform::AudioClip> Clips(const DataReader& p, const std::string& key) {
-    return scene::ReadAudioClips(p, key, kClipLength);
-}
+constexpr scene::ClipReader Clip{1.0f};
 
 // A material is a texture name, or {"name", "mainTexture", "color"}.
 std::vector<platform::MaterialPtr> Materials(const DataReader& p, const std::string& key) {
@@ -96,7 +90,7 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
                                       {"babyenemy", Kind::babyenemy}});
         c.enemyIndex = p.Int("enemyIndex", c.enemyIndex);
         c.isBarnAnimal = p.Bool("isBarnAnimal", c.isBarnAnimal);
-        c.aggrivatedSounds = Clips(p, "aggrivatedSounds");
+        c.aggrivatedSounds = Clip.List(p, "aggrivatedSounds");
         c.myMaterials = Materials(p, "myMaterials");
         c.myManeMaterials = Materials(p, "myManeMaterials");
         if (p.Has("rayLayerMask"))
@@ -126,7 +120,7 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
         i.alwayRun = p.Bool("alwayRun", i.alwayRun);
         i.runningChance = p.Float("runningChance", i.runningChance);
         i.walkingChance = p.Float("walkingChance", i.walkingChance);
-        i.idleSounds = Clips(p, "idleSounds");
+        i.idleSounds = Clip.List(p, "idleSounds");
         if (i.minTiltTime > i.maxTiltTime)
             p.FailAt("minTiltTime", "must not exceed maxTiltTime");
         scene::DisableUnlessEnabled(i, p);
@@ -161,9 +155,9 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
                           a.attackAnimationNames = p.Strings("attackAnimationNames");
                           a.deathAnimationName = p.String("deathAnimationName", "");
                           a.startAnimationName = p.String("startAnimationName", "");
-                          a.deathSound = ClipOr(p, "deathSound");
-                          a.attackSounds = Clips(p, "attackSounds");
-                          a.startSoundClip = ClipOr(p, "startSoundClip");
+                          a.deathSound = Clip(p, "deathSound");
+                          a.attackSounds = Clip.List(p, "attackSounds");
+                          a.startSoundClip = Clip(p, "startSoundClip");
                           scene::DisableUnlessEnabled(a, p);
                           ctx.Wire(p, "camZoomPosition", a.camZoomPosition);
                           ctx.Wire(p, "pounceTargets", a.pounceTargets);
