@@ -80,6 +80,21 @@ void BM_FrameWalkingWithHerdOfFive(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWalkingWithHerdOfFive)->Unit(benchmark::kMicrosecond);
 
+void BM_FrameAtSpawnWithHerdOfFive(benchmark::State& state) {
+    platform::MemoryStore store;
+    StoreHerdOfFive(store);
+    app::HeadlessHost host(store, 1);
+    host.RunSeconds(3.0);
+    auto* physics = host.scene().GetSystem<platform::PhysicsWorld>();
+    physics->SetTimingEnabled(true);
+    for (auto _ : state)
+        host.RunFrames(1);
+    ReportPhysics(state, *physics);
+    state.counters["animals"] =
+        static_cast<double>(host.scene().FindComponents<EnemyBehaviorController>().size());
+}
+BENCHMARK(BM_FrameAtSpawnWithHerdOfFive)->Unit(benchmark::kMicrosecond);
+
 void BM_SceneLoad(benchmark::State& state) {
     platform::MemoryStore store;
     for (auto _ : state) {
