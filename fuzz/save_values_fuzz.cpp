@@ -31,29 +31,8 @@ const std::vector<std::string>& Keys() {
         }
         std::vector<std::string> out = {SaveKeys::SavedGameIndex(), SaveKeys::CameraStyle()};
         for (int s = 0; s < 2; ++s) { // the played slot and one other
-            SaveKeys k(s, 0);
-            for (const char* name :
-                 {SaveKeys::kSavedGameName, SaveKeys::kCustomizedWolf, SaveKeys::kSeenInstructions,
-                  SaveKeys::kControlSettings, SaveKeys::kActivateBlood, SaveKeys::kActivateShadows,
-                  SaveKeys::kGameQuality, SaveKeys::kCurrentDen, SaveKeys::kTotalTreatsFed,
-                  SaveKeys::kPounceCount, SaveKeys::kAnimalsKilled})
-                out.push_back(k.Slot(name));
-            for (int i = 0; i < 32; ++i)
-                for (const char* name : {SaveKeys::kDensDiscovered, SaveKeys::kTreatCount, SaveKeys::kHasMate,
-                                         SaveKeys::kFossil, SaveKeys::kAchievement})
-                    out.push_back(k.SlotIndexed(name, i));
-            for (int r = 0; r < SaveKeys::kPackRecords; ++r) {
-                out.push_back(k.PackIndex(r));
-                for (const char* name : SaveKeys::kMemberNames)
-                    out.push_back(k.Member(r, name));
-            }
-            for (const std::string& giver : givers) {
-                for (const char* name :
-                     {SaveKeys::kQuestStatus, SaveKeys::kQuestItem, SaveKeys::kQuestCurCompletion})
-                    out.push_back(k.QuestGiver(giver, name));
-                for (int item = 0; item < 8; ++item)
-                    out.push_back(k.QuestLevel(giver, item));
-            }
+            std::vector<std::string> slot = SaveKeys(s, 0).ReadBackKeys(givers);
+            out.insert(out.end(), slot.begin(), slot.end());
         }
         return out;
     }();

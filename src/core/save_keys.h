@@ -165,6 +165,31 @@ public:
     // Another slot's saved name, for listing the slots.
     static std::string SavedGameName(int slot) { return std::to_string(slot) + kSavedGameName; }
 
+    // Every key of this slot the game reads back: each slot name, each numbered one up to 32, each pack
+    // record's member keys, and the quest keys of the givers named. What the fuzzers plant values under.
+    std::vector<std::string> ReadBackKeys(const std::vector<std::string>& questGivers) const {
+        std::vector<std::string> keys;
+        for (const char* name :
+             {kSavedGameName, kCustomizedWolf, kSeenInstructions, kControlSettings, kActivateBlood,
+              kActivateShadows, kGameQuality, kCurrentDen, kTotalTreatsFed, kPounceCount, kAnimalsKilled})
+            keys.push_back(Slot(name));
+        for (int i = 0; i < 32; ++i)
+            for (const char* name : {kDensDiscovered, kTreatCount, kHasMate, kFossil, kAchievement})
+                keys.push_back(SlotIndexed(name, i));
+        for (int r = 0; r < kPackRecords; ++r) {
+            keys.push_back(PackIndex(r));
+            for (const char* name : kMemberNames)
+                keys.push_back(Member(r, name));
+        }
+        for (const std::string& giver : questGivers) {
+            for (const char* name : {kQuestStatus, kQuestItem, kQuestCurCompletion})
+                keys.push_back(QuestGiver(giver, name));
+            for (int item = 0; item < 8; ++item)
+                keys.push_back(QuestLevel(giver, item));
+        }
+        return keys;
+    }
+
     // Every key of this slot that a reset deletes (the quest givers delete their own).
     std::vector<std::string> ResetKeys() const {
         std::vector<std::string> keys;

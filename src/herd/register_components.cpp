@@ -67,8 +67,8 @@ void RegisterHerdComponents(scene::ComponentRegistry& registry) {
                           c.reactionSoundClips = Clip.List(p, "reactionSoundClips");
                           for (const DataReader& a : p.Elements("myAgeLevels"))
                               c.myAgeLevels.push_back(ReadAgeLevel(a));
-                          // Other Parts tell a foal by its tag; without the two stages a foal could not
-                          // exist.
+                          // The rest of the game tells a foal by its tag; without the two stages a foal could
+                          // not exist.
                           if (c.myAgeLevels.size() != 2)
                               p.FailAt("myAgeLevels", "expected two age stages: the adult, then the foal");
                           if (c.myAgeLevels[1].myTag != "Puppy")

@@ -11,8 +11,12 @@
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
 #include "player/skill_button.h"
+#include "progression/point_widgets.h"
 
 namespace {
+
+using progression::DrawPips;
+using progression::SetPlus;
 
 constexpr int kUnlockLevelStep = 5;
 constexpr float kCooldownDelay = 0.01f;
@@ -30,17 +34,6 @@ bool IsBuffIndex(int index) {
 
 int ValidPackRecord(int record) {
     return (record >= 0 && record < SimManager::kPackSlots) ? record : 0;
-}
-
-void SetPlus(platform::Label* label, int count) {
-    if (label)
-        label->text = "+" + std::to_string(count);
-}
-
-void DrawPips(std::vector<platform::Ref<platform::Sprite>>& row, int level) {
-    for (size_t i = 0; i < row.size(); ++i)
-        if (platform::Sprite* pip = row[i].Get())
-            pip->spriteName = static_cast<int>(i) < level ? "toggleLit" : "toggleNormal";
 }
 
 void Show(platform::GameObject* object, bool show) {

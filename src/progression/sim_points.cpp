@@ -10,8 +10,12 @@
 #include "platform/physics/collider.h"
 #include "platform/store/key_value_store.h"
 #include "player/player_controller.h"
+#include "progression/point_widgets.h"
 
 namespace {
+
+using progression::DrawPips;
+using progression::SetPlus;
 
 constexpr int kStatCount = 4;
 constexpr int kSkillCount = 3;
@@ -45,17 +49,6 @@ int StoredCount(const platform::KeyValueStore& store, const std::string& key) {
 }
 int OneMore(int count) {
     return count < INT_MAX ? count + 1 : count;
-}
-
-void SetPlus(platform::Label* label, int count) {
-    if (label)
-        label->text = "+" + std::to_string(count);
-}
-
-void DrawPips(std::vector<platform::Ref<platform::Sprite>>& row, int level) {
-    for (size_t i = 0; i < row.size(); ++i)
-        if (platform::Sprite* pip = row[i].Get())
-            pip->spriteName = static_cast<int>(i) < level ? "toggleLit" : "toggleNormal";
 }
 
 } // namespace

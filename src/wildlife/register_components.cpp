@@ -206,7 +206,7 @@ void RegisterWildlifeComponents(scene::ComponentRegistry& registry) {
     registry.Register("ProximityBarnSpawner", [](platform::GameObject& o, const DataReader&, BuildContext&) {
         o.AddComponent<ProximityBarnSpawner>();
     });
-    // Parts are objects carrying the widget kinds: "levelLabel" a Label, "healthSlider" a Slider, ...
+    // Its pieces are objects carrying the widget kinds: "levelLabel" a Label, "healthSlider" a Slider, ...
     registry.Register("HUDFollowElements", [](platform::GameObject& o, const DataReader& p,
                                               BuildContext& ctx) {
         auto& h = o.AddComponent<HUDFollowElements>();

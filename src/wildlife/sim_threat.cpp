@@ -64,6 +64,27 @@ void SimManager::SetupThreat() {
 // ---------------------------------------------------------------------------------------------------------
 // Reactions
 
+namespace {
+
+// Calls `fn` on every wild animal within the reaction distance of the played horse. A reaction may send an
+// animal back to its pool, which edits the list: walk a copy.
+template <class Fn> void ForEachAnimalNear(const SimManager& sm, Fn fn) {
+    PlayerController* player = sm.curPlayer.Get();
+    if (!player)
+        return;
+    platform::Vec3 at = player->transform().position();
+    std::vector<platform::ObjectRef> animals = sm.allEnemiesList;
+    for (const platform::ObjectRef& r : animals) {
+        platform::GameObject* a = r.Get();
+        if (!a || platform::math::Distance(a->transform().position(), at) >= SimManager::kReactDistance)
+            continue;
+        if (auto* wild = a->GetComponent<EnemyBehaviorController>())
+            fn(*wild);
+    }
+}
+
+} // namespace
+
 void SimManager::MakeAllEnemiesReact() {
     if (!spawningComplete)
         return;
@@ -71,19 +92,7 @@ void SimManager::MakeAllEnemiesReact() {
 }
 
 void SimManager::ReactByDistance() {
-    PlayerController* player = curPlayer.Get();
-    if (!player)
-        return;
-    platform::Vec3 at = player->transform().position();
-    // A reaction may send an animal back to its pool, which edits the list: walk a copy.
-    std::vector<platform::ObjectRef> animals = allEnemiesList;
-    for (const platform::ObjectRef& r : animals) {
-        platform::GameObject* a = r.Get();
-        if (!a || platform::math::Distance(a->transform().position(), at) >= kReactDistance)
-            continue;
-        if (auto* wild = a->GetComponent<EnemyBehaviorController>())
-            wild->React();
-    }
+    ForEachAnimalNear(*this, [](EnemyBehaviorController& wild) { wild.React(); });
 }
 
 void SimManager::ForceNearbyEnemiesToFlee() {
@@ -93,18 +102,7 @@ void SimManager::ForceNearbyEnemiesToFlee() {
 }
 
 void SimManager::ForceCloseEnemiesToFlee() {
-    PlayerController* player = curPlayer.Get();
-    if (!player)
-        return;
-    platform::Vec3 at = player->transform().position();
-    std::vector<platform::ObjectRef> animals = allEnemiesList;
-    for (const platform::ObjectRef& r : animals) {
-        platform::GameObject* a = r.Get();
-        if (!a || platform::math::Distance(a->transform().position(), at) >= kReactDistance)
-            continue;
-        if (auto* wild = a->GetComponent<EnemyBehaviorController>())
-            wild->Flee(false);
-    }
+    ForEachAnimalNear(*this, [](EnemyBehaviorController& wild) { wild.Flee(false); });
 }
 
 void SimManager::ReactNearbyEnemies(platform::GameObject* newTarget) {

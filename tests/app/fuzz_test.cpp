@@ -361,29 +361,8 @@ TEST(Fuzz, MutatedJournalsParseInOrderOrAreRefusedWithTheirLine) {
 std::vector<std::string> EveryKey(const std::vector<std::string>& giverNames) {
     std::vector<std::string> keys = {SaveKeys::SavedGameIndex(), SaveKeys::CameraStyle()};
     for (int s = 0; s < SaveKeys::kSlots; ++s) {
-        SaveKeys k(s, 0);
-        for (const char* name :
-             {SaveKeys::kSavedGameName, SaveKeys::kCustomizedWolf, SaveKeys::kSeenInstructions,
-              SaveKeys::kControlSettings, SaveKeys::kActivateBlood, SaveKeys::kActivateShadows,
-              SaveKeys::kGameQuality, SaveKeys::kCurrentDen, SaveKeys::kTotalTreatsFed,
-              SaveKeys::kPounceCount, SaveKeys::kAnimalsKilled})
-            keys.push_back(k.Slot(name));
-        for (int i = 0; i < 32; ++i)
-            for (const char* name : {SaveKeys::kDensDiscovered, SaveKeys::kTreatCount, SaveKeys::kHasMate,
-                                     SaveKeys::kFossil, SaveKeys::kAchievement})
-                keys.push_back(k.SlotIndexed(name, i));
-        for (int r = 0; r < SaveKeys::kPackRecords; ++r) {
-            keys.push_back(k.PackIndex(r));
-            for (const char* name : SaveKeys::kMemberNames)
-                keys.push_back(k.Member(r, name));
-        }
-        for (const std::string& giver : giverNames) {
-            for (const char* name :
-                 {SaveKeys::kQuestStatus, SaveKeys::kQuestItem, SaveKeys::kQuestCurCompletion})
-                keys.push_back(k.QuestGiver(giver, name));
-            for (int item = 0; item < 8; ++item)
-                keys.push_back(k.QuestLevel(giver, item));
-        }
+        std::vector<std::string> slot = SaveKeys(s, 0).ReadBackKeys(giverNames);
+        keys.insert(keys.end(), slot.begin(), slot.end());
     }
     return keys;
 }
