@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "herd_fixture.h"
+#include "released_keys.h"
 #include "support/scenario.h"
 #include "wildlife/enemy_aggressive_script.h"
 #include "wildlife/enemy_behavior_controller.h"
@@ -18,30 +19,6 @@ namespace herd_test {
 namespace {
 
 constexpr int kWildHorseKind = 9;
-
-const std::vector<std::string> kReleasedNames = {"WolfLevel",
-                                                 "WolfGender",
-                                                 "WolfAge",
-                                                 "WolfColor",
-                                                 "WolfType",
-                                                 "WolfManeType",
-                                                 "WolfTint",
-                                                 "WolfManeTint",
-                                                 "WolfPitch",
-                                                 "AvailableSkillPoints",
-                                                 "Skill_1_Level",
-                                                 "Skill_2_Level",
-                                                 "Skill_3_Level",
-                                                 "AvailableStatPoints",
-                                                 "AvailableBuffPoints",
-                                                 "Stat_1_EffectIncreaseAmount",
-                                                 "Stat_2_EffectIncreaseAmount",
-                                                 "Stat_3_EffectIncreaseAmount",
-                                                 "Stat_4_EffectIncreaseAmount",
-                                                 "SelectedGrowlBuffIndex",
-                                                 "SelectedHowlBuffIndex",
-                                                 "BuffDurationIncreaseAmount",
-                                                 "BuffEffectIncreaseAmount"};
 
 class HerdGrowth : public ::testing::Test {
 protected:
@@ -216,7 +193,7 @@ TEST_F(HerdGrowth, BondWithAWildHorseBreedAFoalAndReleaseBoth) {
     // Exactly the released keys are gone; the experience, the mane colour and the name stay.
     std::set<std::string> gone = {keys().HasMate(0), keys().HasMate(1)};
     for (int record : {bonded, born})
-        for (const std::string& name : kReleasedNames)
+        for (const std::string& name : kReleasedMemberNames)
             gone.insert(keys().Member(record, name));
     std::map<std::string, platform::StoreValue> after = sm().store().All();
     for (const auto& [key, value] : before) {
@@ -240,7 +217,7 @@ TEST_F(HerdGrowth, BondWithAWildHorseBreedAFoalAndReleaseBoth) {
         if (start.count(key))
             continue;
         for (int record : {bonded, born})
-            for (const std::string& name : kReleasedNames)
+            for (const std::string& name : kReleasedMemberNames)
                 EXPECT_NE(key, keys().Member(record, name));
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/sky/sky.h"
+#include "released_keys.h"
 
 namespace herd_test {
 namespace {
@@ -104,29 +105,7 @@ TEST_F(HerdRoster, ReleaseDeletesTheMembersKeysAndKeepsItsExperienceAndName) {
     Join(0, 9);
     platform::ObjectRef released(&Join(1, 12).gameObject());
     const int record = sm().packIndexOrganization[2];
-    const std::vector<std::string> deleted = {"WolfLevel",
-                                              "WolfGender",
-                                              "WolfAge",
-                                              "WolfColor",
-                                              "WolfType",
-                                              "WolfManeType",
-                                              "WolfTint",
-                                              "WolfManeTint",
-                                              "WolfPitch",
-                                              "AvailableSkillPoints",
-                                              "Skill_1_Level",
-                                              "Skill_2_Level",
-                                              "Skill_3_Level",
-                                              "AvailableStatPoints",
-                                              "AvailableBuffPoints",
-                                              "Stat_1_EffectIncreaseAmount",
-                                              "Stat_2_EffectIncreaseAmount",
-                                              "Stat_3_EffectIncreaseAmount",
-                                              "Stat_4_EffectIncreaseAmount",
-                                              "SelectedGrowlBuffIndex",
-                                              "SelectedHowlBuffIndex",
-                                              "BuffDurationIncreaseAmount",
-                                              "BuffEffectIncreaseAmount"};
+    const std::vector<std::string>& deleted = kReleasedMemberNames;
     const std::vector<std::string> kept = {"WolfExperience", "WolfManeColor", "AnimalName"};
     for (const std::string& name : deleted)
         store().SetInt(keys().Member(record, name), 3);
