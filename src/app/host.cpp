@@ -464,13 +464,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
             fs::create_directories(parent, ec);
         // Opening proves the save can take writes, so a save that cannot is reported before play begins.
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
-        const std::string digest = StoreDigest(*store);
-        if (journal && !journal->saveDigest.empty() && journal->saveDigest != digest)
-            err << "wildmane: warning: the save '" << savePath
-                << "' is not the one the journal was recorded on; the replay may go another way\n";
         std::optional<JournalWriter> writer;
-        if (!options.recordPath.empty())
-            writer.emplace(options.recordPath, seed, digest);
+        StartJournal(*store, savePath, journal ? &*journal : nullptr, options.recordPath, seed, writer, err);
         // The ledger sits between the game and the save so the checks can see what the game wrote.
         std::optional<invariants::StoreLedger> ledger;
         if (options.check)

@@ -285,4 +285,15 @@ void JournalWriter::Finish(int64_t endFrame) {
         throw std::runtime_error("the journal '" + path_ + "' could not be written whole");
 }
 
+void StartJournal(const platform::KeyValueStore& store, const std::string& savePath, const Journal* replaying,
+                  const std::string& recordPath, uint64_t seed, std::optional<JournalWriter>& writer,
+                  std::ostream& err) {
+    const std::string digest = StoreDigest(store);
+    if (replaying && !replaying->saveDigest.empty() && replaying->saveDigest != digest)
+        err << "wildmane: warning: the save '" << savePath
+            << "' is not the one the journal was recorded on; the replay may go another way\n";
+    if (!recordPath.empty())
+        writer.emplace(recordPath, seed, digest);
+}
+
 } // namespace app

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,5 +72,11 @@ private:
     std::ofstream out_;
     int64_t lastFrame_ = 0;
 };
+
+// A recording names the save it was made on by its digest: a replay on another save is warned of, and a new
+// recording (when `recordPath` is not empty) starts with this save's digest.
+void StartJournal(const platform::KeyValueStore& store, const std::string& savePath, const Journal* replaying,
+                  const std::string& recordPath, uint64_t seed, std::optional<JournalWriter>& writer,
+                  std::ostream& err);
 
 } // namespace app

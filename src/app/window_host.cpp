@@ -259,13 +259,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             fs::create_directories(parent, ec);
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
 
-        const std::string digest = StoreDigest(*store);
-        if (journal && !journal->saveDigest.empty() && journal->saveDigest != digest)
-            err << "wildmane: warning: the save '" << savePath
-                << "' is not the one the journal was recorded on; the replay may go another way\n";
         std::optional<JournalWriter> writer;
-        if (!options.recordPath.empty())
-            writer.emplace(options.recordPath, seed, digest);
+        StartJournal(*store, savePath, journal ? &*journal : nullptr, options.recordPath, seed, writer, err);
 
         WindowHost host(*store, seed);
         std::string error;
