@@ -351,6 +351,19 @@ void HeadlessHost::PrintSummary(std::ostream& out) {
         out << "The game asked to quit.\n";
 }
 
+bool PrepareSavePath(const std::string& savePath, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(savePath, ec)) {
+        err << "wildmane: the save '" << savePath << "' is a folder, not a file\n";
+        return false;
+    }
+    fs::path parent = fs::path(savePath).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    return true;
+}
+
 std::string DefaultSavePath() {
     namespace fs = std::filesystem;
     fs::path base;
@@ -454,14 +467,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err) 
         const uint64_t seed = journal ? journal->seed : options.seed;
 
         const std::string savePath = options.savePath ? *options.savePath : DefaultSavePath();
-        std::error_code ec;
-        if (fs::is_directory(savePath, ec)) {
-            err << "wildmane: the save '" << savePath << "' is a folder, not a file\n";
+        if (!PrepareSavePath(savePath, err))
             return 2;
-        }
-        fs::path parent = fs::path(savePath).parent_path();
-        if (!parent.empty())
-            fs::create_directories(parent, ec);
         // Opening proves the save can take writes, so a save that cannot is reported before play begins.
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
         std::optional<JournalWriter> writer;

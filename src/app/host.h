@@ -97,6 +97,9 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err);
 // Finishes the save after play; a failure names the save and its log and turns `code` into 1.
 int FinishSave(HeadlessHost& host, const std::string& savePath, std::ostream& err, int code);
 
+// Refuses a folder as the save (message on `err`) and makes the save's parent folders; false if refused.
+bool PrepareSavePath(const std::string& savePath, std::ostream& err);
+
 // Where saves live when --save is not given.
 std::string DefaultSavePath();
 

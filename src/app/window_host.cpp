@@ -253,10 +253,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             botConfig = LoadAutoplayConfig(scene::AssetsDir() + "/autoplay.json");
         const uint64_t seed = journal ? journal->seed : options.seed;
         std::string savePath = options.savePath.empty() ? DefaultSavePath() : options.savePath;
-        fs::path parent = fs::path(savePath).parent_path();
-        std::error_code ec;
-        if (!parent.empty())
-            fs::create_directories(parent, ec);
+        if (!PrepareSavePath(savePath, err))
+            return 2;
         std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(savePath);
 
         std::optional<JournalWriter> writer;

@@ -45,6 +45,7 @@ TEST_F(HostProcessTest, BadCommandLinesAreRefusedBeforeAnythingIsPlayedOrWritten
         {{"fly"}, "unknown command 'fly'"},
         {{"run", "--save", "", "--seconds", "0"}, "--save needs the path of a save file"},
         {{"run", "--save", Folder(), "--seconds", "0"}, "is a folder"},
+        {{"play", "--save", Folder(), "--frames", "1"}, "is a folder"},
         {{"run", "--save", Save(), "--seconds", "nan"}, "--seconds must be a number from 0 to 10000000"},
         {{"run", "--save", Save(), "--seconds", "inf"}, "--seconds must be a number"},
         {{"run", "--save", Save(), "--seconds", "1e8"}, "--seconds must be a number"},
