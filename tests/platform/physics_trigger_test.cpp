@@ -293,6 +293,61 @@ TEST(PhysicsTriggers, ChangesWhileOverlappingNeverGiveASecondEnter) {
     }
 }
 
+// Deep in, each shape's inner core lies inside the other's: the overlap must hold however deep it goes.
+TEST(PhysicsTriggers, ShapesSunkDeepIntoEachOtherStayInsideUntilTheyLeave) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsScene&, GameObject& gate, GameObject& ball)> make;
+    };
+    const Case cases[] = {
+        {"a solid box body inside a trigger sphere",
+         [](PhysicsScene& w, GameObject& g, GameObject& b) {
+             w.Sphere(g, 2.0f, true);
+             w.FloatingBody(b);
+             w.Box(b, Vec3(0.6f));
+         }},
+        {"a trigger box on a kinematic body inside a solid box",
+         [](PhysicsScene& w, GameObject& g, GameObject& b) {
+             w.Box(g, Vec3(3.0f));
+             w.KinematicBody(b);
+             w.Box(b, Vec3(0.6f), true);
+         }},
+        {"a body of two colliders with one deep in a trigger box",
+         [](PhysicsScene& w, GameObject& g, GameObject& b) {
+             w.Box(g, Vec3(2.0f), true);
+             w.FloatingBody(b);
+             w.Sphere(b, 0.3f);
+             w.Sphere(b, 0.3f).SetCenter({5, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene w;
+        GameObject& gate = w.Logged("gate", {0, 0, 0});
+        GameObject& ball = w.Logged("ball", {0, 0.1f, 0.05f});
+        c.make(w, gate, ball);
+        w.Steps(30);
+        EXPECT_EQ(w.TakeLog(), kEnter);
+        ball.transform().SetPosition({0, 20, 0});
+        w.Steps(1);
+        EXPECT_EQ(w.TakeLog(), kExit);
+    }
+}
+
+// Solids sunk into each other still part along the shortest way out.
+TEST(PhysicsTriggers, ASolidSunkIntoAWallLeavesByItsNearestFace) {
+    PhysicsScene w;
+    w.Box(w.Object("wall", {0, 0, 0}), Vec3(2.0f));
+    GameObject& ball = w.Object("ball", {0.8f, 0, 0});
+    w.FloatingBody(ball);
+    w.Sphere(ball, 0.5f);
+    w.Steps(30);
+    Vec3 p = ball.transform().position();
+    EXPECT_GT(p.x, 1.3f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-3f);
+}
+
 TEST(PhysicsTriggers, TeleportsInAndOutEnterAndExitOnTheNextStep) {
     PhysicsScene w;
     w.Box(w.Logged("gate", {0, 0, 0}), Vec3(2.0f), true);

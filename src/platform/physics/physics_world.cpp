@@ -1,6 +1,8 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <array>
@@ -119,11 +121,52 @@ bool ShouldInteract(const PhysicsObject& a, const PhysicsObject& b,
     return ((m[static_cast<size_t>(a.layer)] >> b.layer) & 1u) != 0;
 }
 
+// A trigger only asks whether two shapes overlap. Bullet searches for how deep two convex shapes sink
+// into each other only once their cores (the shapes less their margins) meet, when they already overlap
+// by the margins at least; a trigger has no use for that depth, so it reports a token one instead.
+struct OverlapDepth : btConvexPenetrationDepthSolver {
+    bool calcPenDepth(btSimplexSolverInterface&, const btConvexShape*, const btConvexShape*,
+                      const btTransform& transA, const btTransform&, btVector3& v, btVector3& pa,
+                      btVector3& pb, btIDebugDraw*) override {
+        v.setValue(0, 1, 0);
+        pa = transA.getOrigin();
+        pb = pa + btVector3(0, kTokenDepth, 0);
+        return true;
+    }
+    static constexpr btScalar kTokenDepth = 1e-3f;
+};
+
+// Convex pairs where either side is a trigger skip the depth search; every other pair is Bullet's own.
+struct ConvexPairs : btConvexConvexAlgorithm::CreateFunc {
+    explicit ConvexPairs(btConvexPenetrationDepthSolver* solid) : CreateFunc(solid) {}
+    OverlapDepth overlap;
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override {
+        bool trigger = !w0->getCollisionObject()->hasContactResponse() ||
+                       !w1->getCollisionObject()->hasContactResponse();
+        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btConvexConvexAlgorithm));
+        return new (mem)
+            btConvexConvexAlgorithm(ci.m_manifold, ci, w0, w1, trigger ? &overlap : m_pdSolver,
+                                    m_numPerturbationIterations, m_minimumPointsPerturbationThreshold);
+    }
+};
+
+struct CollisionConfig : btDefaultCollisionConfiguration {
+    ConvexPairs convexPairs{m_pdSolver};
+    btCollisionAlgorithmCreateFunc* defaultConvexPairs() const { return m_convexConvexCreateFunc; }
+};
+
 // Nothing pushes a trigger's shapes apart, so a contact point cached when they met would only sink
 // deeper along its old normal and never be dropped. Trigger pairs start each step from fresh points.
 struct Dispatcher : btCollisionDispatcher {
-    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    explicit Dispatcher(CollisionConfig* config) : btCollisionDispatcher(config) {
         setNearCallback(&Dispatcher::NearCallback);
+        // Contacts only: the queries' closest-point algorithms stay Bullet's.
+        for (int i = 0; i < MAX_BROADPHASE_COLLISION_TYPES; ++i)
+            for (int j = 0; j < MAX_BROADPHASE_COLLISION_TYPES; ++j)
+                if (config->getCollisionAlgorithmCreateFunc(i, j) == config->defaultConvexPairs())
+                    registerCollisionCreateFunc(i, j, &config->convexPairs);
     }
     btManifoldArray scratch;
 
@@ -227,7 +270,7 @@ struct PhysicsWorld::Impl {
         Vec3 normal; // towards a
     };
 
-    btDefaultCollisionConfiguration config;
+    CollisionConfig config;
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
