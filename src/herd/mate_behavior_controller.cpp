@@ -667,21 +667,40 @@ void MateBehaviorController::Update() {
     // A foal carried in the player's mouth hangs where it is held.
     if (isSwimming || transform().parent())
         return;
-    HugGround();
-    AvoidObstacles();
-}
-
-void MateBehaviorController::HugGround() {
-    auto* physics = scene().GetSystem<platform::PhysicsWorld>();
+    platform::PhysicsWorld* physics = Physics();
     if (!physics)
         return;
+    HugGround(*physics);
+    AvoidObstacles(*physics);
+}
+
+platform::PhysicsWorld* MateBehaviorController::Physics() {
+    if (!physics_)
+        physics_ = scene().GetSystem<platform::PhysicsWorld>();
+    return physics_;
+}
+
+namespace {
+
+// Within a thousandth of a degree: a member standing on ground it has already tilted to keeps its pose
+// untouched, so its body is left to sleep instead of being put back into the simulation every step.
+bool SameTilt(const platform::Quat& a, const platform::Quat& b) {
+    constexpr float kTolerance = 1e-5f;
+    float sign = glm::dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    return std::abs(a.w - sign * b.w) < kTolerance && std::abs(a.x - sign * b.x) < kTolerance &&
+           std::abs(a.y - sign * b.y) < kTolerance && std::abs(a.z - sign * b.z) < kTolerance;
+}
+
+} // namespace
+
+void MateBehaviorController::HugGround(platform::PhysicsWorld& physics) {
     platform::Transform& t = transform();
     Vec3 p = t.position();
     platform::RaycastHit hit;
-    if (!physics->Raycast(p + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown, kGroundRayLength, hit,
-                          rayLayerMask)) {
-        if (physics->Raycast(p + Vec3(0.0f, kFallRayLift, 0.0f), platform::math::kDown, kFallRayLength, hit,
-                             rayLayerMask))
+    if (!physics.Raycast(p + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown, kGroundRayLength, hit,
+                         rayLayerMask)) {
+        if (physics.Raycast(p + Vec3(0.0f, kFallRayLift, 0.0f), platform::math::kDown, kFallRayLength, hit,
+                            rayLayerMask))
             t.SetPosition(Vec3(p.x, hit.point.y, p.z));
         return;
     }
@@ -694,17 +713,18 @@ void MateBehaviorController::HugGround() {
     platform::Quat blended =
         platform::math::Slerp(t.rotation(), onSlope, kGroundBlend * scene().time().timeScale);
     Vec3 tilt = platform::math::ToEuler(blended);
-    t.SetEulerAngles(Vec3(tilt.x, t.eulerAngles().y, tilt.z));
+    platform::Quat next = platform::math::Euler(Vec3(tilt.x, t.eulerAngles().y, tilt.z));
+    if (!SameTilt(next, t.rotation()))
+        t.SetRotation(next);
 }
 
-void MateBehaviorController::AvoidObstacles() {
+void MateBehaviorController::AvoidObstacles(platform::PhysicsWorld& physics) {
     GameObject* origin = avoidanceRayTransform.Get();
-    auto* physics = scene().GetSystem<platform::PhysicsWorld>();
-    if (!origin || !physics)
+    if (!origin)
         return;
     platform::RaycastHit hit;
-    if (!physics->Raycast(origin->transform().position(), origin->transform().forward(), kObstacleRayLength,
-                          hit, rayLayerMask))
+    if (!physics.Raycast(origin->transform().position(), origin->transform().forward(), kObstacleRayLength,
+                         hit, rayLayerMask))
         return;
     if (!hit.gameObject->CompareTag("Wall") && !hit.gameObject->CompareTag("Water"))
         return;

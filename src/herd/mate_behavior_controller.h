@@ -16,6 +16,7 @@
 namespace platform {
 class Animation;
 class AudioSource;
+class PhysicsWorld;
 class ParticleSystem;
 class Renderer;
 class Rigidbody;
@@ -167,8 +168,9 @@ public:
     static float TreatTravelTime(float distance);
 
 private:
-    void HugGround();
-    void AvoidObstacles();
+    platform::PhysicsWorld* Physics();
+    void HugGround(platform::PhysicsWorld& physics);
+    void AvoidObstacles(platform::PhysicsWorld& physics);
     void SetKinematic(bool kinematic);
     void SetIdleOn(bool on);
     void SetFollowOn(bool on);
@@ -182,5 +184,6 @@ private:
     platform::Ref<SmoothLookAt> lookAt_;
     platform::Ref<platform::AudioSource> audio_;
     platform::MaterialPtr coatMaterial_, maneMaterial_;
+    platform::PhysicsWorld* physics_ = nullptr; // the scene's, found on first use; lives as long as it
     bool isDead_ = false;
 };
