@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/physics/cast_index.h"
+
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
@@ -10,6 +12,9 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#ifdef WM_CAST_CHECK
+#include <cstdio>
+#endif
 
 namespace platform {
 
@@ -278,6 +283,7 @@ struct PhysicsWorld::Impl {
     btEmptyShape emptyShape;
     PairFilter filter;
     std::array<uint32_t, kLayerCount> layerMatrix{};
+    CastIndex casts; // what ray casts walk: every collision object in the world, by layer
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<size_t> freeColliders;
@@ -449,8 +455,10 @@ struct PhysicsWorld::Impl {
     // body back into the world. Removal and re-adding also renews its broadphase pairs.
     void RebuildBody(BodyRecord& b, bool rebuildMemberShapes = false) {
         btRigidBody& rb = *b.rb;
-        if (rb.isInWorld())
+        if (rb.isInWorld()) {
+            casts.Remove(rb);
             world.removeRigidBody(&rb);
+        }
         rb.setCollisionShape(&emptyShape);
         b.compound.reset();
         if (rebuildMemberShapes)
@@ -471,6 +479,8 @@ struct PhysicsWorld::Impl {
         ApplyConfig(b);
         world.addRigidBody(&rb);
         world.updateSingleAabb(&rb);
+        if (b.hasShape) // ties between colliders go to the one registered first
+            casts.Add(rb, b.layer, b.members.front()->owner->physicsId_, true);
     }
 
     void Teleport(BodyRecord& b) {
@@ -482,12 +492,14 @@ struct PhysicsWorld::Impl {
         if (b.motion == Motion::Dynamic)
             b.rb->activate(true);
         world.updateSingleAabb(b.rb.get());
+        casts.Touch(*b.rb);
     }
 
     // ------------------------------------------------------------ colliders
 
     void MarkStaticAwake(ColliderRecord& r) {
         r.volume->forceActivationState(ACTIVE_TAG);
+        casts.Touch(*r.volume);
         if (!r.awakeStatic) {
             r.awakeStatic = true;
             awakeStatics.push_back(&r);
@@ -554,6 +566,7 @@ struct PhysicsWorld::Impl {
         else
             MarkStaticAwake(r);
         world.addCollisionObject(r.volume.get());
+        casts.Add(*r.volume, r.layer, r.owner->physicsId_, r.body != nullptr);
     }
 
     void Detach(ColliderRecord& r) {
@@ -561,6 +574,7 @@ struct PhysicsWorld::Impl {
         if (r.volume) {
             if (!r.trigger)
                 WakeContacts(r.volume.get());
+            casts.Remove(*r.volume);
             world.removeCollisionObject(r.volume.get());
             r.volume.reset();
         } else if (r.member && r.body) {
@@ -586,6 +600,7 @@ struct PhysicsWorld::Impl {
             MarkStaticAwake(r);
         }
         world.updateSingleAabb(r.volume.get());
+        casts.Touch(*r.volume);
     }
 
     void ForgetPairs(const Collider& c) {
@@ -624,10 +639,12 @@ struct PhysicsWorld::Impl {
             if (r && r->body == b && !r->member)
                 attached.push_back(r.get());
         WakeContacts(b->rb.get());
+        casts.Remove(*b->rb);
         world.removeRigidBody(b->rb.get());
         for (ColliderRecord* r : attached) {
             ForgetAwake(*r);
             if (r->volume) {
+                casts.Remove(*r->volume);
                 world.removeCollisionObject(r->volume.get());
                 r->volume.reset();
             }
@@ -914,6 +931,7 @@ struct PhysicsWorld::Impl {
         } else {
             world.stepSimulation(step, 0, step);
         }
+        casts.Stepped();
         WriteBack();
         SyncColliders(true); // volumes follow the poses just written
         CollectContacts();
@@ -933,8 +951,10 @@ struct PhysicsWorld::Impl {
     void Refilter(uint32_t layers) {
         for (auto& r : colliders)
             if (r && r->volume && (layers & LayerMask::Bit(r->layer))) {
+                casts.Remove(*r->volume);
                 world.removeCollisionObject(r->volume.get());
                 world.addCollisionObject(r->volume.get());
+                casts.Add(*r->volume, r->layer, r->owner->physicsId_, r->body != nullptr);
                 if (r->motion == Motion::Static)
                     MarkStaticAwake(*r);
             }
@@ -1048,7 +1068,36 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     cb.mask = layerMask;
     // The default convex cast stops a few millimetres short on capsules.
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    impl_->world.rayTest(from, to, cb);
+    // Bullet's world query, over only the layers of the mask; candidates come in registration order.
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    for (btCollisionObject* co : impl_->casts.Ray(from, to, layerMask)) {
+        if (cb.m_closestHitFraction == btScalar(0))
+            break;
+        if (cb.needsCollision(co->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromPose, toPose, co, co->getCollisionShape(), co->getWorldTransform(),
+                                            cb);
+    }
+#ifdef WM_CAST_CHECK
+    {
+        NearestRayCallback ref;
+        ref.mask = layerMask;
+        ref.m_flags = cb.m_flags;
+        impl_->world.rayTest(from, to, ref);
+        bool same = ref.m_collisionObject == cb.m_collisionObject && ref.hitIndex == cb.hitIndex &&
+                    ref.m_closestHitFraction == cb.m_closestHitFraction && ref.hitNormal == cb.hitNormal;
+        if (!same) {
+            fprintf(stderr, "CAST MISMATCH %p/%d %.9g vs %p/%d %.9g mirrors=%d\n", (void*)ref.m_collisionObject,
+                    ref.hitIndex, ref.m_closestHitFraction, (void*)cb.m_collisionObject, cb.hitIndex,
+                    cb.m_closestHitFraction, (int)impl_->casts.Mirrors());
+            if (ref.m_closestHitFraction != cb.m_closestHitFraction)
+                abort();
+        }
+    }
+#endif
     if (!cb.hasHit())
         return false;
     ColliderRecord* rec = ColliderOf(UserOf(cb.m_collisionObject), cb.hitIndex);

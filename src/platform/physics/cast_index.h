@@ -1,0 +1,76 @@
+#pragma once
+
+// The casts' own view of the broadphase: one tree per layer, so a ray walks only the layers its mask names
+// instead of every small trigger in the world.
+//
+// Each leaf holds the very volume Bullet's broadphase holds for its object, so a leaf meets a ray exactly
+// when Bullet's own walk would have offered that object; the narrow test is Bullet's, so a hit is the one
+// Bullet's world query finds. Candidates are tested in the order given when they were added (ties in distance
+// go to the lower), not in the trees' order, which depends on their history.
+//
+// Bullet changes an object's broadphase volume only while stepping (for objects that are active), in
+// updateSingleAabb and when the object enters the world. Objects that can move on their own (bodies and the
+// volumes riding on them) are compared with Bullet's after every change; a static object is watched from its
+// last Touch until Bullet has put it in its fixed set and it has gone to sleep.
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class CastIndex {
+public:
+    static constexpr int kLayers = 32;
+
+    CastIndex() = default;
+    CastIndex(const CastIndex&) = delete;
+    CastIndex& operator=(const CastIndex&) = delete;
+
+    // `co` must be in the world (it has its broadphase proxy). `order` ranks it among candidates; `moving`
+    // marks an object whose volume Bullet may change while stepping.
+    void Add(btCollisionObject& co, int layer, uint32_t order, bool moving);
+    // Before `co` leaves the world. Nothing happens for an object that was never added.
+    void Remove(btCollisionObject& co);
+    // Bullet may have changed the object's volume, or is about to while stepping (it was made active).
+    void Touch(btCollisionObject& co);
+    // A step ran: volumes of active objects may have changed.
+    void Stepped() { stale_ = true; }
+
+    // Collects the objects on the layers of `mask` whose volumes the ray from `from` to `to` meets, by
+    // order, using Bullet's own ray-box test. The list is reused by the next call.
+    const std::vector<btCollisionObject*>& Ray(const btVector3& from, const btVector3& to, uint32_t mask);
+
+    size_t size() const { return entries_.size() - free_.size(); }
+    // Whether every leaf matches Bullet's volume (for checks; walks everything).
+    bool Mirrors();
+
+private:
+    struct Entry {
+        btCollisionObject* co = nullptr; // null while free
+        btDbvtNode* leaf = nullptr;
+        uint32_t order = 0;
+        uint8_t layer = 0;
+        bool moving = false;
+        bool watched = false;
+    };
+    Entry* EntryOf(const btCollisionObject& co);
+    void Watch(uint32_t index);
+    void Refresh();
+    static const btDbvtVolume& BulletVolume(const btCollisionObject& co);
+
+    std::array<btDbvt, kLayers> trees_;
+    uint32_t occupied_ = 0; // layers whose trees are not empty
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> watch_;
+    bool stale_ = false;
+
+    std::vector<uint32_t> found_;
+    std::vector<btCollisionObject*> hits_;
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
+} // namespace platform
