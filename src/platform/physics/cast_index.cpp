@@ -37,7 +37,8 @@ const btDbvtVolume& CastIndex::BulletVolume(const btCollisionObject& co) {
 
 CastIndex::Entry* CastIndex::EntryOf(const btCollisionObject& co) {
     int index = co.getUserIndex3();
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size() || entries_[static_cast<size_t>(index)].co != &co)
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size() ||
+        entries_[static_cast<size_t>(index)].co != &co)
         return nullptr;
     return &entries_[static_cast<size_t>(index)];
 }
@@ -127,7 +128,8 @@ bool CastIndex::Mirrors() {
     return true;
 }
 
-const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, const btVector3& to, uint32_t mask) {
+const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, const btVector3& to,
+                                                      uint32_t mask) {
     if (stale_)
         Refresh();
     hits_.clear();

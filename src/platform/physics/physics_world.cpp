@@ -14,6 +14,7 @@
 #include <unordered_map>
 #ifdef WM_CAST_CHECK
 #include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace platform {
@@ -1078,23 +1079,24 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
         if (cb.m_closestHitFraction == btScalar(0))
             break;
         if (cb.needsCollision(co->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromPose, toPose, co, co->getCollisionShape(), co->getWorldTransform(),
-                                            cb);
+            btCollisionWorld::rayTestSingle(fromPose, toPose, co, co->getCollisionShape(),
+                                            co->getWorldTransform(), cb);
     }
 #ifdef WM_CAST_CHECK
     {
+        // Bullet's world query must agree, but for which of two colliders at the same distance wins.
         NearestRayCallback ref;
         ref.mask = layerMask;
         ref.m_flags = cb.m_flags;
         impl_->world.rayTest(from, to, ref);
-        bool same = ref.m_collisionObject == cb.m_collisionObject && ref.hitIndex == cb.hitIndex &&
-                    ref.m_closestHitFraction == cb.m_closestHitFraction && ref.hitNormal == cb.hitNormal;
-        if (!same) {
-            fprintf(stderr, "CAST MISMATCH %p/%d %.9g vs %p/%d %.9g mirrors=%d\n", (void*)ref.m_collisionObject,
-                    ref.hitIndex, ref.m_closestHitFraction, (void*)cb.m_collisionObject, cb.hitIndex,
-                    cb.m_closestHitFraction, (int)impl_->casts.Mirrors());
-            if (ref.m_closestHitFraction != cb.m_closestHitFraction)
-                abort();
+        if (ref.m_closestHitFraction != cb.m_closestHitFraction ||
+            (ref.m_collisionObject == cb.m_collisionObject &&
+             (ref.hitIndex != cb.hitIndex || !(ref.hitNormal == cb.hitNormal)))) {
+            std::fprintf(stderr, "cast differs from Bullet's: %.9g against %.9g, volumes %s\n",
+                         static_cast<double>(cb.m_closestHitFraction),
+                         static_cast<double>(ref.m_closestHitFraction),
+                         impl_->casts.Mirrors() ? "match" : "differ");
+            std::abort();
         }
     }
 #endif

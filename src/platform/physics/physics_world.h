@@ -43,8 +43,10 @@
 // or destroyed by an earlier handler of the same dispatch is dropped.
 //
 // Casts see every registered collider, triggers included, filtered by layer mask only, at the poses of
-// the last step (call SyncTransforms first to see transform writes made since). A cast that starts
-// inside a shape does not hit that shape.
+// the last step (call SyncTransforms first to see transform writes made since). A layer change reaches
+// casts the same way, though a collider stops being hit on its old layer at once. A cast that starts
+// inside a shape does not hit that shape. Of colliders hit at the same distance, the one registered
+// first wins.
 
 #include <cstdint>
 #include <memory>
