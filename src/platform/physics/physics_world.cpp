@@ -71,6 +71,7 @@ struct PhysicsObject {
 
 struct ColliderRecord : PhysicsObject {
     Collider* owner = nullptr;
+    uint32_t id = 0; // the owner's physicsId_, kept here so contacts need not reach into the component
     size_t slot = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<const TerrainHeights> terrain; // the heightfield reads these samples in place
@@ -294,8 +295,13 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodyRecord*> bodyByObject;
     std::vector<ColliderRecord*> awakeStatics;
 
-    std::vector<Contact> contacts;
+    std::vector<Contact> found;    // one step's points, in manifold order
+    std::vector<uint32_t> order;   // `found` sorted by pair, then depth
+    std::vector<Contact> contacts; // the deepest point of each pair, by pair
     std::vector<ActivePair> active, nextActive;
+    // Slots of the colliders that move with a body, by slot; rebuilt after attachments change.
+    std::vector<size_t> followers;
+    bool followersStale = true;
     std::vector<Event> exits, enters, collisions;
 
     uint32_t nextColliderId = 1;
@@ -530,6 +536,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Attach(ColliderRecord& r) {
+        followersStale = true;
         GameObject& o = *r.object;
         r.layer = PhysicsLayer(o.layer());
         r.trigger = r.owner->isTrigger();
@@ -571,6 +578,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Detach(ColliderRecord& r) {
+        followersStale = true;
         ForgetAwake(r);
         if (r.volume) {
             if (!r.trigger)
@@ -635,6 +643,7 @@ struct PhysicsWorld::Impl {
         o.velocity_ = ToVec(b->rb->getLinearVelocity());
         o.angularVelocity_ = ToVec(b->rb->getAngularVelocity());
         bodyByObject.erase(b->object);
+        followersStale = true;
         std::vector<ColliderRecord*> attached = b->members;
         for (auto& r : colliders)
             if (r && r->body == b && !r->member)
@@ -681,29 +690,43 @@ struct PhysicsWorld::Impl {
 
     // `followersOnly` after the step: only volumes riding on a body can have been moved by it.
     void SyncColliders(bool followersOnly) {
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            ColliderRecord* r = colliders[i].get();
-            if (!r || (followersOnly && !r->body))
-                continue;
-            GameObject& o = *r->object;
-            if (o.isDestroyed()) {
-                RemoveCollider(*r->owner);
-                continue;
+        if (followersOnly) {
+            if (followersStale) {
+                followers.clear();
+                for (size_t i = 0; i < colliders.size(); ++i)
+                    if (colliders[i] && colliders[i]->body)
+                        followers.push_back(i);
+                followersStale = false;
             }
-            if (r->member)
-                continue; // its body follows the transform
-            uint64_t stamp = o.transform().HierarchyStamp();
-            int layer = PhysicsLayer(o.layer());
-            if (stamp == r->syncedStamp && layer == r->layer)
-                continue;
-            r->syncedStamp = stamp;
-            if (layer != r->layer || FindBody(o) != r->body || ScaleChanged(*r)) {
-                Detach(*r);
-                Attach(*r);
-                continue;
-            }
-            MoveVolume(*r);
+            for (size_t i : followers)
+                if (ColliderRecord* r = colliders[i].get(); r && r->body)
+                    SyncCollider(*r);
+            return;
         }
+        for (size_t i = 0; i < colliders.size(); ++i)
+            if (ColliderRecord* r = colliders[i].get())
+                SyncCollider(*r);
+    }
+
+    void SyncCollider(ColliderRecord& r) {
+        GameObject& o = *r.object;
+        if (o.isDestroyed()) {
+            RemoveCollider(*r.owner);
+            return;
+        }
+        if (r.member)
+            return; // its body follows the transform
+        uint64_t stamp = o.transform().HierarchyStamp();
+        int layer = PhysicsLayer(o.layer());
+        if (stamp == r.syncedStamp && layer == r.layer)
+            return;
+        r.syncedStamp = stamp;
+        if (layer != r.layer || FindBody(o) != r.body || ScaleChanged(r)) {
+            Detach(r);
+            Attach(r);
+            return;
+        }
+        MoveVolume(r);
     }
 
     void SyncBodies(bool snapshot) {
@@ -761,17 +784,17 @@ struct PhysicsWorld::Impl {
             return;
         btVector3 point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
         btVector3 normal = pt.m_normalWorldOnB; // from body 1 towards body 0, i.e. towards ca
-        if (ca->owner->physicsId_ > cb->owner->physicsId_) {
+        if (ca->id > cb->id) {
             std::swap(ca, cb);
             std::swap(oa, ob);
             normal = -normal;
         }
-        uint64_t key = (static_cast<uint64_t>(ca->owner->physicsId_) << 32) | cb->owner->physicsId_;
-        contacts.push_back(Contact{key, ca, cb, oa, ob, trigger, distance, point, normal});
+        uint64_t key = (static_cast<uint64_t>(ca->id) << 32) | cb->id;
+        found.push_back(Contact{key, ca, cb, oa, ob, trigger, distance, point, normal});
     }
 
     void CollectContacts() {
-        contacts.clear();
+        found.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -810,13 +833,21 @@ struct PhysicsWorld::Impl {
                     AddContact(ca, cb, oa, ob, pt);
             }
         }
-        std::sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
-            return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+        // Sorting indices moves less than sorting the points and takes the same steps, so points of equal
+        // depth keep the order they always had.
+        order.resize(found.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = static_cast<uint32_t>(k);
+        std::sort(order.begin(), order.end(), [this](uint32_t x, uint32_t y) {
+            const Contact& a = found[x];
+            const Contact& b = found[y];
+            return a.key != b.key ? a.key < b.key : a.distance < b.distance;
         });
         // Keep the deepest point of each pair.
-        contacts.erase(std::unique(contacts.begin(), contacts.end(),
-                                   [](const Contact& x, const Contact& y) { return x.key == y.key; }),
-                       contacts.end());
+        contacts.clear();
+        for (uint32_t k : order)
+            if (contacts.empty() || contacts.back().key != found[k].key)
+                contacts.push_back(found[k]);
     }
 
     static btVector3 VelocityAt(const PhysicsObject* o, const btVector3& p) {
@@ -1180,6 +1211,7 @@ void PhysicsWorld::Register(Collider& c) {
     ColliderRecord& r = *im.colliders[slot];
     r.slot = slot;
     r.owner = &c;
+    r.id = c.physicsId_;
     r.object = &c.gameObject();
     c.record_ = &r;
     im.Attach(r);
