@@ -7,11 +7,8 @@ namespace platform {
 
 namespace {
 
-bool SameVolume(const btDbvtVolume& a, const btDbvtVolume& b) {
-    const btVector3 &amin = a.Mins(), &amax = a.Maxs(), &bmin = b.Mins(), &bmax = b.Maxs();
-    return amin.x() == bmin.x() && amin.y() == bmin.y() && amin.z() == bmin.z() && amax.x() == bmax.x() &&
-           amax.y() == bmax.y() && amax.z() == bmax.z();
-}
+// How far a moving object's leaf reaches past Bullet's volume, so the tree is not rebuilt every step.
+constexpr btScalar kMovingSlack = 0.25f;
 
 const btDbvtProxy& ProxyOf(const btCollisionObject& co) {
     return *static_cast<const btDbvtProxy*>(co.getBroadphaseHandle());
@@ -23,17 +20,50 @@ bool Settled(const btCollisionObject& co) {
     return ProxyOf(co).stage == btDbvtBroadphase::STAGECOUNT && !co.isActive();
 }
 
-struct Collector : btDbvt::ICollide {
-    using btDbvt::ICollide::Process;
-    std::vector<uint32_t>* out = nullptr;
-    void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<uint32_t>(leaf->dataAsInt)); }
-};
+btDbvtVolume Grown(const btDbvtVolume& v, bool moving) {
+    if (!moving)
+        return v;
+    const btVector3 slack(kMovingSlack, kMovingSlack, kMovingSlack);
+    return btDbvtVolume::FromMM(v.Mins() - slack, v.Maxs() + slack);
+}
 
 } // namespace
 
-const btDbvtVolume& CastIndex::BulletVolume(const btCollisionObject& co) {
-    return ProxyOf(co).leaf->volume;
-}
+// The ray as Bullet's world query sets it up, and its test of a leaf, on Bullet's volume for the object.
+struct CastIndex::RayTest : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    const std::vector<Entry>* entries = nullptr;
+    std::vector<uint32_t>* out = nullptr;
+    btVector3 from, inverse;
+    unsigned int signs[3];
+    btScalar lambdaMax;
+
+    RayTest(const btVector3& rayFrom, const btVector3& rayTo) : from(rayFrom) {
+        btVector3 dir = rayTo - rayFrom;
+        dir.normalize();
+        inverse.setValue(dir[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[0],
+                         dir[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[1],
+                         dir[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[2]);
+        signs[0] = inverse[0] < 0.0;
+        signs[1] = inverse[1] < 0.0;
+        signs[2] = inverse[2] < 0.0;
+        lambdaMax = dir.dot(rayTo - rayFrom);
+    }
+
+    // Bullet's own walk passes no box for a ray; its bounds are the volume less nothing.
+    bool Meets(const btDbvtVolume& v) const {
+        const btVector3 none(0, 0, 0);
+        btVector3 bounds[2] = {v.Mins() - none, v.Maxs() - none};
+        btScalar tmin = 1.f, lambdaMin = 0.f;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax);
+    }
+
+    void Process(const btDbvtNode* leaf) override {
+        auto index = static_cast<uint32_t>(leaf->dataAsInt);
+        if (Meets((*entries)[index].proxy->leaf->volume))
+            out->push_back(index);
+    }
+};
 
 CastIndex::Entry* CastIndex::EntryOf(const btCollisionObject& co) {
     int index = co.getUserIndex3();
@@ -56,11 +86,12 @@ void CastIndex::Add(btCollisionObject& co, int layer, uint32_t order, bool movin
     }
     Entry& e = entries_[index];
     e.co = &co;
+    e.proxy = &ProxyOf(co);
     e.order = order;
     e.layer = static_cast<uint8_t>(layer);
     e.moving = moving;
     btDbvt& tree = trees_[e.layer];
-    e.leaf = tree.insert(BulletVolume(co), nullptr);
+    e.leaf = tree.insert(Grown(e.proxy->leaf->volume, moving), nullptr);
     e.leaf->dataAsInt = static_cast<int>(index);
     occupied_ |= 1u << e.layer;
     co.setUserIndex3(static_cast<int>(index));
@@ -77,6 +108,7 @@ void CastIndex::Remove(btCollisionObject& co) {
         occupied_ &= ~(1u << e->layer);
     co.setUserIndex3(-1);
     e->co = nullptr;
+    e->proxy = nullptr;
     e->leaf = nullptr;
     // A watched entry stays listed until the next refresh drops it (or its slot's next user keeps it).
     free_.push_back(static_cast<uint32_t>(e - entries_.data()));
@@ -105,10 +137,10 @@ void CastIndex::Refresh() {
             e.watched = false;
             continue;
         }
-        const btDbvtVolume& now = BulletVolume(*e.co);
-        if (!SameVolume(now, e.leaf->volume)) {
-            btDbvtVolume copy = now;
-            trees_[e.layer].update(e.leaf, copy);
+        const btDbvtVolume& now = e.proxy->leaf->volume;
+        if (!e.leaf->volume.Contain(now)) {
+            btDbvtVolume grown = Grown(now, e.moving);
+            trees_[e.layer].update(e.leaf, grown);
         }
         if (!e.moving && Settled(*e.co)) {
             e.watched = false;
@@ -119,11 +151,11 @@ void CastIndex::Refresh() {
     watch_.resize(kept);
 }
 
-bool CastIndex::Mirrors() {
+bool CastIndex::Covers() {
     if (stale_)
         Refresh();
     for (const Entry& e : entries_)
-        if (e.co && !SameVolume(BulletVolume(*e.co), e.leaf->volume))
+        if (e.co && !e.leaf->volume.Contain(e.proxy->leaf->volume))
             return false;
     return true;
 }
@@ -136,22 +168,15 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
     uint32_t layers = mask & occupied_;
     if (layers == 0)
         return hits_;
-    // The ray's set-up and box test are Bullet's own (its world ray query), so the same volumes pass.
-    btVector3 dir = to - from;
-    dir.normalize();
-    btVector3 inverse(dir[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[0],
-                      dir[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[1],
-                      dir[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[2]);
-    unsigned int signs[3] = {inverse[0] < 0.0, inverse[1] < 0.0, inverse[2] < 0.0};
-    btScalar lambdaMax = dir.dot(to - from);
-    const btVector3 none(0, 0, 0);
-
     found_.clear();
-    Collector collect;
-    collect.out = &found_;
+    RayTest test(from, to);
+    test.entries = &entries_;
+    test.out = &found_;
+    const btVector3 none(0, 0, 0);
     for (uint32_t rest = layers; rest != 0; rest &= rest - 1) {
         const btDbvt& tree = trees_[static_cast<size_t>(__builtin_ctz(rest))];
-        tree.rayTestInternal(tree.m_root, from, to, inverse, signs, lambdaMax, none, none, stack_, collect);
+        tree.rayTestInternal(tree.m_root, test.from, to, test.inverse, test.signs, test.lambdaMax, none, none,
+                             stack_, test);
     }
     if (found_.size() > 1)
         std::sort(found_.begin(), found_.end(),

@@ -3,17 +3,20 @@
 // The casts' own view of the broadphase: one tree per layer, so a ray walks only the layers its mask names
 // instead of every small trigger in the world.
 //
-// Each leaf holds the very volume Bullet's broadphase holds for its object, so a leaf meets a ray exactly
-// when Bullet's own walk would have offered that object; the narrow test is Bullet's, so a hit is the one
-// Bullet's world query finds. Candidates are tested in the order given when they were added (ties in distance
-// go to the lower), not in the trees' order, which depends on their history.
+// Each leaf holds at least the volume Bullet's broadphase holds for its object, and a leaf the ray reaches is
+// tested again on Bullet's volume with Bullet's own ray-box test, so an object is a candidate exactly when
+// Bullet's own walk would have offered it; the narrow test is Bullet's, so a hit is the one Bullet's world
+// query finds. Candidates are tested in the order given when they were added (ties in distance go to the
+// lower), not in the trees' order, which depends on their history.
 //
 // Bullet changes an object's broadphase volume only while stepping (for objects that are active), in
 // updateSingleAabb and when the object enters the world. Objects that can move on their own (bodies and the
-// volumes riding on them) are compared with Bullet's after every change; a static object is watched from its
-// last Touch until Bullet has put it in its fixed set and it has gone to sleep.
+// volumes riding on them) are checked after every change, and their leaves reach a little past Bullet's
+// volumes so that a walk does not move them every step; a static object is watched from its last Touch until
+// Bullet has put it in its fixed set and it has gone to sleep.
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <array>
 #include <cstdint>
@@ -44,12 +47,14 @@ public:
     const std::vector<btCollisionObject*>& Ray(const btVector3& from, const btVector3& to, uint32_t mask);
 
     size_t size() const { return entries_.size() - free_.size(); }
-    // Whether every leaf matches Bullet's volume (for checks; walks everything).
-    bool Mirrors();
+    // Whether every leaf holds Bullet's volume for its object (for checks; walks everything).
+    bool Covers();
 
 private:
+    struct RayTest;
     struct Entry {
         btCollisionObject* co = nullptr; // null while free
+        const btDbvtProxy* proxy = nullptr;
         btDbvtNode* leaf = nullptr;
         uint32_t order = 0;
         uint8_t layer = 0;
@@ -59,7 +64,6 @@ private:
     Entry* EntryOf(const btCollisionObject& co);
     void Watch(uint32_t index);
     void Refresh();
-    static const btDbvtVolume& BulletVolume(const btCollisionObject& co);
 
     std::array<btDbvt, kLayers> trees_;
     uint32_t occupied_ = 0; // layers whose trees are not empty

@@ -1126,7 +1126,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
             std::fprintf(stderr, "cast differs from Bullet's: %.9g against %.9g, volumes %s\n",
                          static_cast<double>(cb.m_closestHitFraction),
                          static_cast<double>(ref.m_closestHitFraction),
-                         impl_->casts.Mirrors() ? "match" : "differ");
+                         impl_->casts.Covers() ? "covered" : "not covered");
             std::abort();
         }
     }
