@@ -11,7 +11,7 @@
 //
 // Bullet changes an object's broadphase volume only while stepping (for objects that are active), in
 // updateSingleAabb and when the object enters the world. Objects that can move on their own (bodies and the
-// volumes riding on them) are checked after every change, and their leaves reach a little past Bullet's
+// volumes riding on them) are checked after every step, and their leaves reach a little past Bullet's
 // volumes so that a walk does not move them every step; a static object is watched from its last Touch until
 // Bullet has put it in its fixed set and it has gone to sleep.
 
