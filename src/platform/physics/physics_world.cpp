@@ -295,8 +295,13 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodyRecord*> bodyByObject;
     std::vector<ColliderRecord*> awakeStatics;
 
-    std::vector<Contact> found;    // one step's points, in manifold order
-    std::vector<uint32_t> order;   // `found` sorted by pair, then depth
+    std::vector<Contact> found; // one step's points, in manifold order
+    struct Rank {
+        uint64_t key;
+        float distance;
+        uint32_t index; // into `found`
+    };
+    std::vector<Rank> order;       // `found` sorted by pair, then depth
     std::vector<Contact> contacts; // the deepest point of each pair, by pair
     std::vector<ActivePair> active, nextActive;
     // Slots of the colliders that move with a body, by slot; rebuilt after attachments change.
@@ -782,19 +787,24 @@ struct PhysicsWorld::Impl {
         float distance = pt.getDistance();
         if (trigger && distance >= 0.0f)
             return;
-        btVector3 point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
-        btVector3 normal = pt.m_normalWorldOnB; // from body 1 towards body 0, i.e. towards ca
+        btVector3 point(0, 0, 0), normal(0, 0, 0); // a trigger event carries neither
+        if (!trigger) {
+            point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
+            normal = pt.m_normalWorldOnB; // from body 1 towards body 0, i.e. towards ca
+        }
         if (ca->id > cb->id) {
             std::swap(ca, cb);
             std::swap(oa, ob);
             normal = -normal;
         }
         uint64_t key = (static_cast<uint64_t>(ca->id) << 32) | cb->id;
+        order.push_back(Rank{key, distance, static_cast<uint32_t>(found.size())});
         found.push_back(Contact{key, ca, cb, oa, ob, trigger, distance, point, normal});
     }
 
     void CollectContacts() {
         found.clear();
+        order.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -833,21 +843,16 @@ struct PhysicsWorld::Impl {
                     AddContact(ca, cb, oa, ob, pt);
             }
         }
-        // Sorting indices moves less than sorting the points and takes the same steps, so points of equal
-        // depth keep the order they always had.
-        order.resize(found.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            order[k] = static_cast<uint32_t>(k);
-        std::sort(order.begin(), order.end(), [this](uint32_t x, uint32_t y) {
-            const Contact& a = found[x];
-            const Contact& b = found[y];
+        // Sorting small ranks moves less than sorting the points and takes the same steps (the index is
+        // no part of the order), so points of equal depth keep the order they always had.
+        std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
             return a.key != b.key ? a.key < b.key : a.distance < b.distance;
         });
         // Keep the deepest point of each pair.
         contacts.clear();
-        for (uint32_t k : order)
-            if (contacts.empty() || contacts.back().key != found[k].key)
-                contacts.push_back(found[k]);
+        for (const Rank& r : order)
+            if (contacts.empty() || contacts.back().key != r.key)
+                contacts.push_back(found[r.index]);
     }
 
     static btVector3 VelocityAt(const PhysicsObject* o, const btVector3& p) {
