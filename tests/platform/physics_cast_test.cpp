@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "physics_test_support.h"
@@ -248,6 +249,54 @@ TEST(PhysicsCasts, CastsSeeBodiesWhereTheLastStepLeftThemAndStaticsOnceSynced) {
     EXPECT_FALSE(w.physics.Raycast({-5, 5, 4}, math::kDown, 10, hit));
     sensor.GetComponent<SphereCollider>()->SetEnabled(false);
     EXPECT_FALSE(w.physics.Raycast({0, 3, 10}, math::kBack, 20, hit));
+}
+
+// What a cast that meets only bodiless colliders may be remembered by: bodies and their sensors moving leave
+// it alone; a static added, moved, disabled or destroyed changes it by the time casts see the change.
+TEST(PhysicsCasts, StaticStampChangesExactlyWhenBodilessCollidersDo) {
+    PhysicsScene w;
+    GameObject& carrier = w.Object("carrier", {0, 0, 0});
+    w.FloatingBody(carrier).SetVelocity({0, 0, 5});
+    w.Sphere(carrier, 0.5f);
+    w.Sphere(w.Object("sensor", {0, 3, 0}, &carrier.transform()), 0.5f, true);
+    GameObject& post = w.Object("post", {-5, 0, 0});
+    BoxCollider& box = w.Box(post, Vec3(1.0f));
+    w.Steps(2);
+
+    uint64_t settled = w.physics.staticStamp();
+    w.Steps(10);
+    carrier.transform().SetPosition({0, 0, -3});
+    w.Steps(1);
+    EXPECT_EQ(w.physics.staticStamp(), settled) << "bodies moving";
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"moved",
+         [&] {
+             post.transform().SetPosition({-5, 0, 4});
+         }},
+        {"added",
+         [&] {
+             w.Box(w.Object("rock", {6, 0, 0}), Vec3(1.0f));
+         }},
+        {"resized", [&] { box.SetSize(Vec3(2.0f)); }},
+        {"disabled", [&] { box.SetEnabled(false); }},
+        {"enabled", [&] { box.SetEnabled(true); }},
+        {"destroyed", [&] { w.scene.Destroy(post); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        uint64_t before = w.physics.staticStamp();
+        c.make();
+        w.Steps(1);
+        EXPECT_NE(w.physics.staticStamp(), before);
+        before = w.physics.staticStamp();
+        w.Steps(3);
+        EXPECT_EQ(w.physics.staticStamp(), before) << "left alone";
+    }
 }
 
 TEST(PhysicsCasts, OverlapSphereListsEachTouchingColliderOnceInRegistrationOrder) {

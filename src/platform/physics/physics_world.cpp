@@ -294,6 +294,7 @@ struct PhysicsWorld::Impl {
     // Lookups only; nothing iterates it.
     std::unordered_map<const GameObject*, BodyRecord*> bodyByObject;
     std::vector<ColliderRecord*> awakeStatics;
+    uint64_t staticStamp = 0; // counts every change to a collider with no body
 
     std::vector<Contact> found; // one step's points, in manifold order
     struct Rank {
@@ -509,7 +510,9 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------ colliders
 
+    // Every static added, moved or re-added passes here.
     void MarkStaticAwake(ColliderRecord& r) {
+        ++staticStamp;
         r.volume->forceActivationState(ACTIVE_TAG);
         casts.Touch(*r.volume);
         if (!r.awakeStatic) {
@@ -585,6 +588,8 @@ struct PhysicsWorld::Impl {
     void Detach(ColliderRecord& r) {
         followersStale = true;
         ForgetAwake(r);
+        if (r.volume && r.motion == Motion::Static)
+            ++staticStamp;
         if (r.volume) {
             if (!r.trigger)
                 WakeContacts(r.volume.get());
@@ -1193,6 +1198,10 @@ size_t PhysicsWorld::colliderCount() const {
 
 size_t PhysicsWorld::activePairCount() const {
     return impl_->active.size();
+}
+
+uint64_t PhysicsWorld::staticStamp() const {
+    return impl_->staticStamp;
 }
 
 // ---------------------------------------------------------------- registration

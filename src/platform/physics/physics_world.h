@@ -116,6 +116,9 @@ public:
     size_t bodyCount() const;
     size_t colliderCount() const;
     size_t activePairCount() const; // pairs currently touching or overlapping
+    // Changes whenever a collider with no body is added to, moved in or removed from the simulation: a
+    // cast that can only meet such colliders gives the same answer for as long as it stays the same.
+    uint64_t staticStamp() const;
 
 private:
     friend class Collider;
