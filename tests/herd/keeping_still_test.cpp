@@ -1,10 +1,12 @@
 // A herd member that stands still costs next to nothing: its body sleeps on the ground it has tilted to,
-// and wakes the moment the member moves, is pushed or the ground under it changes.
+// and wakes the moment the member moves, is pushed or the ground under it changes; its ground and obstacle
+// rays are not cast again until it moves or the world does, and it still turns from a wall put before it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "herd_fixture.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
 namespace herd_test {
@@ -90,6 +92,56 @@ TEST_F(KeepingStill, SleepingMemberWakesToFollowAndToFall) {
     mate.transform().SetPosition(p + Vec3(0, 0.4f, 0));
     game.Seconds(1.0);
     EXPECT_NEAR(mate.transform().position().y, game.GroundHeight(p), 0.1f);
+}
+
+// Standing still it leaves open ground alone; a wall put or moved before it turns it away as at once as when
+// it walks into one, and so does one in front of it from the start.
+TEST_F(KeepingStill, StandingMemberTurnsFromAWallPutOrMovedBeforeIt) {
+    enum class Wall { put, moved, there };
+    struct Case {
+        const char* name;
+        Wall wall;
+    };
+    const Case cases[] = {{"put before it", Wall::put},
+                          {"moved before it", Wall::moved},
+                          {"there from the start", Wall::there}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 20.0f;
+        Vec3 at(x, 0, 40);
+        auto wallAt = [&](Vec3 p) {
+            GameObject& wall = game.scene().CreateObject("TestWall");
+            wall.SetTag("Wall");
+            wall.SetLayer(9);
+            wall.transform().SetPosition(p);
+            wall.AddComponent<platform::BoxCollider>().SetSize(Vec3(6, 3, 0.5f));
+            return &wall;
+        };
+        // Two units ahead of the member, which faces +z.
+        Vec3 ahead = at + Vec3(0, 1.5f, 2.0f);
+        GameObject* wall = c.wall == Wall::there ? wallAt(ahead) : nullptr;
+        MateBehaviorController& mate = game.Spawn(Vec3(at.x, game.GroundHeight(at), at.z));
+        mate.transform().SetEulerAngles(Vec3(0, 0, 0));
+        Stay(mate);
+        if (c.wall != Wall::there) {
+            if (c.wall == Wall::moved)
+                wall = wallAt(at + Vec3(10, 1.5f, 0));
+            game.Seconds(3.0);
+            EXPECT_NEAR(mate.transform().eulerAngles().y, 0.0f, 0.01f) << "turned with no wall before it";
+            if (c.wall == Wall::put)
+                wall = wallAt(ahead);
+            else
+                wall->transform().SetPosition(ahead);
+        }
+        game.Frames(10);
+        float turned = mate.transform().eulerAngles().y;
+        EXPECT_GE(turned, 3.0f * 8);
+        EXPECT_LE(turned, 3.0f * 10 + 0.01f);
+        game.scene().Destroy(mate.gameObject());
+        game.scene().Destroy(*wall);
+        game.Frames(1);
+    }
 }
 
 } // namespace
