@@ -386,6 +386,62 @@ TEST(PhysicsBodies, ComponentsWithoutAWorldKeepTheirSettingsAndTakeThemIn) {
     ExpectVec(b.transform().position(), {0, 0, 2}, 1e-4f);
 }
 
+// Keeps its body awake every step, as game code that steers an idle body does.
+class Insomniac : public Component {
+public:
+    void FixedUpdate() override { gameObject().GetComponent<Rigidbody>()->WakeUp(); }
+};
+
+// A body kept awake at rest meets the same ground every step; whatever then changes under or on it counts.
+TEST(PhysicsBodies, ABodyKeptAwakeAtRestAnswersWhateverChangesNext) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& ground, GameObject& ball)> change;
+        float endY;
+        bool moves; // along X
+    };
+    const Case cases[] = {
+        {"nothing changes", [](GameObject&, GameObject&) {}, 0.5f, false},
+        {"the ground drops",
+         [](GameObject& g, GameObject&) {
+             g.transform().SetPosition({0, -1.5f, 0});
+         },
+         -0.5f, false},
+        {"the ground grows",
+         [](GameObject& g, GameObject&) {
+             g.GetComponent<BoxCollider>()->SetSize({20, 3, 20});
+         },
+         1.5f, false},
+        {"the body is pushed",
+         [](GameObject&, GameObject& b) {
+             b.GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+         },
+         0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene w;
+        GameObject& ground = w.Object("ground", {0, -0.5f, 0});
+        w.Box(ground, {20, 1, 20});
+        GameObject& ball = w.Object("ball", {0, 0.6f, 0});
+        Rigidbody& body = ball.AddComponent<Rigidbody>();
+        body.SetConstraints(RigidbodyConstraints::FreezeRotation);
+        w.Sphere(ball, 0.5f);
+        ball.AddComponent<Insomniac>();
+        w.Steps(150);
+        ASSERT_FALSE(body.IsSleeping());
+        ExpectVec(ball.transform().position(), {0, 0.5f, 0}, 0.02f);
+        c.change(ground, ball);
+        w.Steps(150);
+        Vec3 p = ball.transform().position();
+        EXPECT_NEAR(p.y, c.endY, 0.03f);
+        if (c.moves)
+            EXPECT_GT(p.x, 0.2f);
+        else
+            EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+    }
+}
+
 TEST(PhysicsBodies, ReplacingTheHeightsUnderARestingBodyLiftsIt) {
     PhysicsScene w;
     GameObject& ground = w.Object("ground", {0, 0, 0});

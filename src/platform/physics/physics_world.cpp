@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #ifdef WM_CAST_CHECK
 #include <cstdio>
@@ -177,17 +178,124 @@ struct Dispatcher : btCollisionDispatcher {
     }
     btManifoldArray scratch;
 
+    // A solid pair's contacts are a function of the two poses and of the points its manifolds already
+    // hold (the solver's impulses are carried over untouched). Once testing a pair at unchanged poses has
+    // left every manifold exactly as it was, testing it again at those poses would too, so a body resting
+    // against the ground (awake, but not moving by a bit) skips its terrain triangles until either pose
+    // changes.
+    struct Resting {
+        btCollisionAlgorithm* algorithm = nullptr;
+        btTransform pose0, pose1;
+        bool settled = false;
+        uint64_t seen = 0;
+    };
+    std::unordered_map<uint64_t, Resting> resting;
+    uint64_t steps = 0;
+    struct Held {
+        btPersistentManifold* manifold;
+        int index;
+        int count;
+    };
+    std::vector<Held> held;
+    std::vector<btManifoldPoint> heldPoints;
+
+    static bool SamePose(const btTransform& x, const btTransform& y) {
+        return std::memcmp(&x, &y, sizeof(btTransform)) == 0;
+    }
+
+    void Hold(btCollisionAlgorithm& algorithm) {
+        scratch.resize(0);
+        algorithm.getAllContactManifolds(scratch);
+        held.clear();
+        heldPoints.clear();
+        for (int i = 0; i < scratch.size(); ++i) {
+            btPersistentManifold* m = scratch[i];
+            held.push_back(Held{m, m->m_index1a, m->getNumContacts()});
+            for (int k = 0; k < m->getNumContacts(); ++k)
+                heldPoints.push_back(m->getContactPoint(k));
+        }
+    }
+
+    // Everything a test writes into a point, and what it carries over from the point it replaces; the
+    // point's age and the friction directions the solver recomputes every step are left out.
+    static bool SamePoint(const btManifoldPoint& x, const btManifoldPoint& y) {
+        auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof(u)) == 0; };
+        return same(x.m_localPointA, y.m_localPointA) && same(x.m_localPointB, y.m_localPointB) &&
+               same(x.m_positionWorldOnA, y.m_positionWorldOnA) &&
+               same(x.m_positionWorldOnB, y.m_positionWorldOnB) &&
+               same(x.m_normalWorldOnB, y.m_normalWorldOnB) && same(x.m_distance1, y.m_distance1) &&
+               same(x.m_combinedFriction, y.m_combinedFriction) &&
+               same(x.m_combinedRollingFriction, y.m_combinedRollingFriction) &&
+               same(x.m_combinedSpinningFriction, y.m_combinedSpinningFriction) &&
+               same(x.m_combinedRestitution, y.m_combinedRestitution) && x.m_partId0 == y.m_partId0 &&
+               x.m_partId1 == y.m_partId1 && x.m_index0 == y.m_index0 && x.m_index1 == y.m_index1 &&
+               x.m_userPersistentData == y.m_userPersistentData &&
+               x.m_contactPointFlags == y.m_contactPointFlags &&
+               same(x.m_appliedImpulse, y.m_appliedImpulse) && same(x.m_prevRHS, y.m_prevRHS) &&
+               same(x.m_appliedImpulseLateral1, y.m_appliedImpulseLateral1) &&
+               same(x.m_appliedImpulseLateral2, y.m_appliedImpulseLateral2) &&
+               same(x.m_contactMotion1, y.m_contactMotion1) && same(x.m_contactMotion2, y.m_contactMotion2) &&
+               same(x.m_contactCFM, y.m_contactCFM) && same(x.m_contactERP, y.m_contactERP) &&
+               same(x.m_frictionCFM, y.m_frictionCFM);
+    }
+
+    bool StillHeld(btCollisionAlgorithm& algorithm) {
+        scratch.resize(0);
+        algorithm.getAllContactManifolds(scratch);
+        if (scratch.size() != static_cast<int>(held.size()))
+            return false;
+        size_t point = 0;
+        for (int i = 0; i < scratch.size(); ++i) {
+            btPersistentManifold* m = scratch[i];
+            const Held& h = held[static_cast<size_t>(i)];
+            if (m != h.manifold || m->m_index1a != h.index || m->getNumContacts() != h.count)
+                return false;
+            for (int k = 0; k < m->getNumContacts(); ++k)
+                if (!SamePoint(m->getContactPoint(k), heldPoints[point++]))
+                    return false;
+        }
+        return true;
+    }
+
+    // Drops what is remembered of pairs that were not tested in the last step.
+    void Stepped() {
+        ++steps;
+        if (steps % 64 != 0)
+            return;
+        for (auto it = resting.begin(); it != resting.end();)
+            it = it->second.seen + 1 < steps ? resting.erase(it) : std::next(it);
+    }
+
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         PhysicsObject* oa = UserOf(a);
         PhysicsObject* ob = UserOf(b);
+        auto& self = static_cast<Dispatcher&>(d);
         if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
-            auto& self = static_cast<Dispatcher&>(d);
             self.scratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(self.scratch);
             for (int i = 0; i < self.scratch.size(); ++i)
                 self.scratch[i]->clearManifold();
+        } else if (oa && ob && !oa->trigger && !ob->trigger && d.needsCollision(a, b)) {
+            uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId)) << 32) |
+                           static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
+            Resting& r = self.resting[key];
+            r.seen = self.steps;
+            // A pair whose algorithm is still to be made is new, or was reset: nothing it held counts.
+            bool still = pair.m_algorithm && pair.m_algorithm == r.algorithm &&
+                         SamePose(a->getWorldTransform(), r.pose0) &&
+                         SamePose(b->getWorldTransform(), r.pose1);
+            if (still && r.settled)
+                return;
+            if (still)
+                self.Hold(*pair.m_algorithm);
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            r.settled = still && pair.m_algorithm && self.StillHeld(*pair.m_algorithm);
+            r.algorithm = pair.m_algorithm;
+            r.pose0 = a->getWorldTransform();
+            r.pose1 = b->getWorldTransform();
+            return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
     }
@@ -974,6 +1082,7 @@ struct PhysicsWorld::Impl {
             world.stepSimulation(step, 0, step);
         }
         casts.Stepped();
+        dispatcher.Stepped();
         WriteBack();
         SyncColliders(true); // volumes follow the poses just written
         CollectContacts();
