@@ -36,92 +36,109 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Geometry given in world space (the terrain shifted with its object): terrain, particles, blob shadows.
-const char* kPlainVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
+// The world's shaders light each vertex (the sun, ambient, the lightning's flash): the solids' faces are
+// flat and the terrain's normals vary slowly, so lighting per pixel would look the same at many times the
+// cost on a software rasterizer. Per pixel there is only the fog and, with a shadow map, the sun's
+// visibility. SHADOW_TAPS is 0 (no map), 1 (one filtered tap) or 4 (a small soft kernel); each is its
+// own program, since a shader that branches on a uniform still pays for both sides on some rasterizers.
+// A zero normal marks unlit geometry (particles, shadows).
+const char* kLightVs = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCamera;
-uniform vec3 uShift;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uAmbient;
+uniform float uFlash;
+uniform float uShadowTexel;
 out vec4 vColor;
 out float vDistance;
+#if SHADOW_TAPS > 0
+out vec3 vSun;
 out vec4 vLight;
+out float vBias;
+#endif
+void Light(vec3 world, vec3 normal, vec4 color) {
+    vec3 c = color.rgb;
+    vec3 sun = vec3(0.0);
+#if SHADOW_TAPS > 0
+    vBias = 0.0;
+#endif
+    if (dot(normal, normal) > 0.25) {
+        vec3 n = normalize(normal);
+        float facing = dot(n, uSunDir);
+        sun = c * uSunColor * max(facing, 0.0);
+        c = c * vec3(uAmbient + uFlash);
+#if SHADOW_TAPS > 0
+        vBias = uShadowTexel * (1.5 + 2.0 * sqrt(max(1.0 - facing * facing, 0.0)) / max(facing, 0.2));
+#endif
+    }
+#if SHADOW_TAPS > 0
+    vSun = sun;
+    vLight = uLightViewProj * vec4(world, 1.0);
+    vColor = vec4(c, color.a);
+#else
+    vColor = vec4(c + sun, color.a);
+#endif
+    vDistance = distance(world, uCamera);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+// Geometry given in world space (the terrain shifted with its object): terrain, particles, blob shadows.
+const char* kPlainVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform vec3 uShift;
 void main() {
-    vec3 p = aPos + uShift;
-    vNormal = aNormal;
-    vColor = aColor;
-    vDistance = distance(p, uCamera);
-    vLight = uLightViewProj * vec4(p, 1.0);
-    gl_Position = uViewProj * vec4(p, 1.0);
+    Light(aPos + uShift, aNormal, aColor);
 }
 )";
 
 // Unit solids placed by a per-instance matrix: every part of every body, rock, plant and wall.
-const char* kSolidVs = R"(#version 330 core
+const char* kSolidVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform vec3 uCamera;
-out vec3 vNormal;
-out vec4 vColor;
-out float vDistance;
-out vec4 vLight;
 void main() {
-    vec4 world = aModel * vec4(aPos, 1.0);
-    vNormal = aNormalMatrix * aNormal;
-    vColor = aColor;
-    vDistance = distance(world.xyz, uCamera);
-    vLight = uLightViewProj * world;
-    gl_Position = uViewProj * world;
+    Light((aModel * vec4(aPos, 1.0)).xyz, aNormalMatrix * aNormal, aColor);
 }
 )";
 
-// A zero normal marks unlit geometry (particles, shadows). uShadowTaps: 0 no shadow map, 1 one
-// filtered tap, 4 a small soft kernel.
-const char* kWorldFs = R"(#version 330 core
-in vec3 vNormal;
+const char* kWorldFs = R"(
 in vec4 vColor;
 in float vDistance;
-in vec4 vLight;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform float uFlash;
-uniform int uShadowTaps;
 uniform float uShadowTexel;
+#if SHADOW_TAPS > 0
+in vec3 vSun;
+in vec4 vLight;
+in float vBias;
 uniform sampler2DShadow uShadowMap;
-out vec4 fragColor;
-float SunVisible(float facing) {
-    if (uShadowTaps == 0 || facing <= 0.0)
-        return 1.0;
+float SunVisible() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
-    float bias = uShadowTexel * (1.5 + 2.0 * sqrt(1.0 - facing * facing) / max(facing, 0.2));
-    p.z -= bias;
-    if (uShadowTaps == 1)
-        return texture(uShadowMap, p);
+    p.z -= vBias;
+#if SHADOW_TAPS == 1
+    return texture(uShadowMap, p);
+#else
     float o = uShadowTexel * 0.75;
     return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
                    texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+#endif
 }
+#endif
+out vec4 fragColor;
 void main() {
     vec3 c = vColor.rgb;
-    if (dot(vNormal, vNormal) > 0.25) {
-        vec3 n = normalize(vNormal);
-        float facing = dot(n, uSunDir);
-        float diffuse = max(facing, 0.0) * SunVisible(facing);
-        c = c * (vec3(uAmbient + uFlash) + uSunColor * diffuse);
-    }
+#if SHADOW_TAPS > 0
+    c += vSun * SunVisible();
+#endif
     float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
 }
@@ -414,6 +431,9 @@ private:
 
     Look look_;
     std::unique_ptr<Font> font_;
+    // Per count of shadow taps (0, 1, 4): the world's programs; the frame's pair is picked by the sun.
+    static constexpr std::array<int, 3> kTaps = {0, 1, 4};
+    std::array<GLuint, 3> plainPrograms_{}, solidPrograms_{};
     GLuint plainProgram_ = 0, solidProgram_ = 0, depthProgram_ = 0, hudProgram_ = 0;
     GLuint worldVao_ = 0, worldVbo_ = 0, hudVao_ = 0, hudVbo_ = 0, atlasTex_ = 0;
     GLuint solidVao_[3] = {}, solidVbo_[3] = {}, solidIbo_[3] = {}, instanceVbo_ = 0;
@@ -451,8 +471,10 @@ GlSceneRenderer::~GlSceneRenderer() {
     glDeleteBuffers(1, &hudVbo_);
     glDeleteVertexArrays(1, &hudVao_);
     glDeleteTextures(1, &atlasTex_);
-    glDeleteProgram(plainProgram_);
-    glDeleteProgram(solidProgram_);
+    for (size_t i = 0; i < kTaps.size(); ++i) {
+        glDeleteProgram(plainPrograms_[i]);
+        glDeleteProgram(solidPrograms_[i]);
+    }
     glDeleteProgram(depthProgram_);
     glDeleteProgram(hudProgram_);
 }
@@ -489,12 +511,14 @@ void SetInstanceAttributes() {
 }
 
 bool GlSceneRenderer::Init(std::string& error) {
-    plainProgram_ = BuildProgram(kPlainVs, kWorldFs, error);
-    if (!plainProgram_)
-        return false;
-    solidProgram_ = BuildProgram(kSolidVs, kWorldFs, error);
-    if (!solidProgram_)
-        return false;
+    for (size_t i = 0; i < kTaps.size(); ++i) {
+        const std::string head = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(kTaps[i]) + "\n";
+        const std::string fs = head + kWorldFs;
+        plainPrograms_[i] = BuildProgram((head + kLightVs + kPlainVs).c_str(), fs.c_str(), error);
+        solidPrograms_[i] = BuildProgram((head + kLightVs + kSolidVs).c_str(), fs.c_str(), error);
+        if (!plainPrograms_[i] || !solidPrograms_[i])
+            return false;
+    }
     depthProgram_ = BuildProgram(kDepthVs, kDepthFs, error);
     if (!depthProgram_)
         return false;
@@ -981,7 +1005,6 @@ void GlSceneRenderer::SetWorldUniforms(GLuint program, const glm::mat4& viewProj
     glUniform1f(glGetUniformLocation(program, "uFlash"), flash);
     glUniform3f(glGetUniformLocation(program, "uFogColor"), fog.r, fog.g, fog.b);
     glUniform2f(glGetUniformLocation(program, "uFog"), fogStart, std::max(fogEnd, fogStart + 1.0f));
-    glUniform1i(glGetUniformLocation(program, "uShadowTaps"), shadows.mapSize > 0 ? shadows.taps : 0);
     glUniform1f(glGetUniformLocation(program, "uShadowTexel"),
                 shadows.mapSize > 0 ? 1.0f / static_cast<float>(shadows.mapSize) : 0.0f);
     glUniform1i(glGetUniformLocation(program, "uShadowMap"), 1);
@@ -1091,6 +1114,11 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     AddSolidBoxes(camPos, farDist);
 
     ShadowPlan shadows = PlanShadows(scene, sun, d, camPos, fwd);
+    size_t variant = 0;
+    if (shadows.mapSize > 0)
+        variant = shadows.taps >= kTaps[2] ? 2 : 1;
+    plainProgram_ = plainPrograms_[variant];
+    solidProgram_ = solidPrograms_[variant];
     if (shadows.blobs)
         for (const auto& [p, radius] : walkers)
             AddShadow(p, radius);
