@@ -323,7 +323,12 @@ struct TerrainMesh {
     std::shared_ptr<const TerrainHeights> keep;
     Vec3 offset{0.0f};
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0; // per chunk; every chunk has the same grid
+    // Every chunk has the same grid, drawn at one of three levels of detail: every sample, every second,
+    // every fourth. Each level's indices (the grid's and its skirts') follow the last level's in one buffer.
+    static constexpr std::array<int, 3> kSteps = {1, 2, 4};
+    std::array<GLsizei, 3> indexCount{};
+    std::array<size_t, 3> indexStart{};
+    float cellSize = 1.0f;
     int chunkSamples = 0;
     std::vector<Chunk> chunks;
 };
@@ -404,6 +409,7 @@ private:
     };
 
     void DrawWorld(Scene& scene);
+    void ClearScreen(const Color& sky);
     void AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m, const Color& c);
     void AddRenderer(Renderer& r, float dt);
     void AddSolidBoxes(const Vec3& camPos, float farDist);
@@ -450,6 +456,7 @@ private:
     SceneCache cache_;
     const TerrainCollider* ground_ = nullptr; // the first live terrain this frame
     std::array<int, 4> viewport_{};
+    std::array<int, 2> window_{};
     uint64_t frame_ = 0;
     RenderStats stats_;
 };
@@ -597,18 +604,12 @@ void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
                              const std::vector<std::string>& overlay) {
     ++frame_;
     stats_ = RenderStats{};
-    glViewport(0, 0, mapping.windowWidth, mapping.windowHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // GL's viewport origin is the bottom-left corner.
     int vx = mapping.viewportX(), vw = mapping.viewportWidth(), vh = mapping.viewportHeight();
     int vy = mapping.windowHeight - mapping.viewportY() - vh;
-
     viewport_ = {vx, vy, vw, vh};
+    window_ = {mapping.windowWidth, mapping.windowHeight};
     glViewport(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
 
     auto t0 = Clock::now();
     cache_.Refresh(scene);
@@ -621,6 +622,26 @@ void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
 }
 
 // ---- world ----
+
+// The sky's colour over the whole window, then the letterbox bars black: a clear of the whole window is
+// a software rasterizer's fast path, where a clear cut to the scissor is drawn as a quad.
+void GlSceneRenderer::ClearScreen(const Color& sky) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto [vx, vy, vw, vh] = viewport_;
+    const auto [ww, wh] = window_;
+    const std::array<std::array<int, 4>, 4> bars = {
+        {{0, 0, vx, wh}, {vx + vw, 0, ww - vx - vw, wh}, {vx, 0, vw, vy}, {vx, vy + vh, vw, wh - vy - vh}}};
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    for (const auto& [x, y, w, h] : bars)
+        if (w > 0 && h > 0) {
+            glScissor(x, y, w, h);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    glScissor(vx, vy, vw, vh);
+}
 
 void GlSceneRenderer::AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m,
                                const Color& c) {
@@ -821,8 +842,11 @@ TerrainMesh* GlSceneRenderer::TerrainFor(const TerrainCollider& t) {
         return glm::normalize(Vec3(-dx, 1.0f, -dz));
     };
     // Every chunk has a full grid of samples; those past the last row repeat it, making empty triangles.
+    // After the grid come its four edges again, hung lower: skirts that close the cracks where a chunk
+    // meets one drawn at another level of detail. A crack is never deeper than the chunk's height range.
     std::vector<WorldVertex> verts;
     int n = mesh.chunkSamples;
+    mesh.cellSize = h.cellSize;
     for (int cz = 0; cz + 1 < h.length; cz += kCells)
         for (int cx = 0; cx + 1 < h.width; cx += kCells) {
             TerrainMesh::Chunk chunk;
@@ -841,17 +865,50 @@ TerrainMesh* GlSceneRenderer::TerrainFor(const TerrainCollider& t) {
                     chunk.lo = glm::min(chunk.lo, p);
                     chunk.hi = glm::max(chunk.hi, p);
                 }
+            const size_t grid = static_cast<size_t>(chunk.baseVertex);
+            const float drop = chunk.hi.y - chunk.lo.y + 0.5f;
+            auto hang = [&](int x, int z) {
+                WorldVertex w = verts[grid + static_cast<size_t>(z * n + x)];
+                w.pos.y -= drop;
+                verts.push_back(w);
+            };
+            for (int j = 0; j < n; ++j)
+                hang(j, 0);
+            for (int j = 0; j < n; ++j)
+                hang(j, n - 1);
+            for (int j = 0; j < n; ++j)
+                hang(0, j);
+            for (int j = 0; j < n; ++j)
+                hang(n - 1, j);
+            chunk.lo.y -= drop;
             mesh.chunks.push_back(chunk);
         }
     std::vector<uint16_t> indices;
-    for (int z = 0; z + 1 < n; ++z)
-        for (int x = 0; x + 1 < n; ++x) {
-            // The same diagonal as the collider: from (x + 1, z) to (x, z + 1).
-            auto i = [n](int a, int b) { return static_cast<uint16_t>(b * n + a); };
-            for (uint16_t k : {i(x, z), i(x + 1, z), i(x, z + 1), i(x + 1, z), i(x + 1, z + 1), i(x, z + 1)})
-                indices.push_back(k);
+    auto i = [n](int a, int b) { return static_cast<uint16_t>(b * n + a); };
+    auto skirt = [n](int edge, int j) { return static_cast<uint16_t>(n * n + edge * n + j); };
+    for (size_t level = 0; level < TerrainMesh::kSteps.size(); ++level) {
+        const int s = TerrainMesh::kSteps[level];
+        mesh.indexStart[level] = indices.size();
+        for (int z = 0; z + s < n; z += s)
+            for (int x = 0; x + s < n; x += s)
+                // The same diagonal as the collider: from (x + s, z) to (x, z + s).
+                for (uint16_t k :
+                     {i(x, z), i(x + s, z), i(x, z + s), i(x + s, z), i(x + s, z + s), i(x, z + s)})
+                    indices.push_back(k);
+        for (int j = 0; j + s < n; j += s) {
+            const std::array<std::array<uint16_t, 2>, 4> edges = {{{i(j, 0), i(j + s, 0)},
+                                                                   {i(j, n - 1), i(j + s, n - 1)},
+                                                                   {i(0, j), i(0, j + s)},
+                                                                   {i(n - 1, j), i(n - 1, j + s)}}};
+            for (int e = 0; e < 4; ++e) {
+                uint16_t a = edges[static_cast<size_t>(e)][0], b = edges[static_cast<size_t>(e)][1];
+                uint16_t la = skirt(e, j), lb = skirt(e, j + s);
+                for (uint16_t k : {a, b, la, b, lb, la})
+                    indices.push_back(k);
+            }
         }
-    mesh.indexCount = static_cast<GLsizei>(indices.size());
+        mesh.indexCount[level] = static_cast<GLsizei>(indices.size() - mesh.indexStart[level]);
+    }
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vbo);
     glGenBuffers(1, &mesh.ibo);
@@ -882,7 +939,11 @@ void GlSceneRenderer::DrawTerrain(const Frustum& view, const Vec3& camPos, float
             Vec3 nearest = glm::clamp(camPos, lo, hi);
             if (glm::distance(nearest, camPos) > farDist || !view.Sees(lo, hi))
                 continue;
-            glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+            // Coarser far off, where a cell is a few pixels and the fog has begun.
+            float cells = glm::distance(nearest, camPos) / mesh->cellSize;
+            size_t level = cells > 90.0f ? 2 : cells > 45.0f ? 1 : 0;
+            glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount[level], GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<void*>(mesh->indexStart[level] * sizeof(uint16_t)),
                                      c.baseVertex);
             ++stats_.terrainChunks;
             ++stats_.drawCalls;
@@ -1061,8 +1122,7 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     skyColor = Color{std::min(1.0f, skyColor.r + flash * 0.8f), std::min(1.0f, skyColor.g + flash * 0.8f),
                      std::min(1.0f, skyColor.b + flash * 0.9f), 1.0f};
     stats_.skyColor = skyColor;
-    glClearColor(skyColor.r, skyColor.g, skyColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearScreen(skyColor);
 
     Camera* cam = Camera::Main(scene);
     if (!cam)
