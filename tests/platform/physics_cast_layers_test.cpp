@@ -55,51 +55,63 @@ TEST(PhysicsCastLayers, AMaskedOutTriggerInFrontOfTheGroundIsSkipped) {
 
 TEST(PhysicsCastLayers, AMaskOfSeveralLayersFindsTheNearestOfEachLayersOwnHits) {
     // Random boxes on three layers; a ray over several layers must find the nearest of what each of its
-    // layers finds alone.
-    PhysicsScene w;
-    Random random(11);
-    const int layers[] = {kGround, kSensor, kWall};
-    for (int i = 0; i < 120; ++i) {
-        GameObject& o =
-            w.Object("box" + std::to_string(i),
-                     {random.Range(-10.0f, 10.0f), random.Range(0.0f, 6.0f), random.Range(-10.0f, 10.0f)});
-        o.SetLayer(layers[i % 3]);
-        o.transform().SetRotation(math::Euler({random.Range(0.0f, 90.0f), random.Range(0.0f, 90.0f), 0.0f}));
-        w.Box(o, Vec3(random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)),
-              i % 2 == 0);
-    }
-    w.Steps(1);
-    int hits = 0;
-    for (int i = 0; i < 300; ++i) {
-        Vec3 from{random.Range(-12.0f, 12.0f), random.Range(-1.0f, 8.0f), random.Range(-12.0f, 12.0f)};
-        Vec3 dir = math::Normalized(
-            Vec3(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)));
-        uint32_t mask = LayerMask::Of({layers[i % 3], layers[(i + 1) % 3]});
-        SCOPED_TRACE(testing::Message() << "ray " << i);
-        RaycastHit all, best;
-        bool got = w.physics.Raycast(from, dir, 15, all, mask);
-        bool any = false;
-        for (int l : {layers[i % 3], layers[(i + 1) % 3]}) {
-            RaycastHit one;
-            if (w.physics.Raycast(from, dir, 15, one, LayerMask::Of({l})) &&
-                (!any || one.distance < best.distance)) {
-                best = one;
-                any = true;
-            }
+    // layers finds alone. Crowded layers are walked as trees, sparse ones read as lists; both are here.
+    for (int boxes : {30, 240}) {
+        SCOPED_TRACE(testing::Message() << boxes << " boxes");
+        PhysicsScene w;
+        Random random(11);
+        const int layers[] = {kGround, kSensor, kWall};
+        for (int i = 0; i < boxes; ++i) {
+            GameObject& o =
+                w.Object("box" + std::to_string(i), {random.Range(-10.0f, 10.0f), random.Range(0.0f, 6.0f),
+                                                     random.Range(-10.0f, 10.0f)});
+            o.SetLayer(layers[i % 3]);
+            o.transform().SetRotation(
+                math::Euler({random.Range(0.0f, 90.0f), random.Range(0.0f, 90.0f), 0.0f}));
+            w.Box(o, Vec3(random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f), random.Range(0.2f, 2.0f)),
+                  i % 2 == 0);
         }
-        ASSERT_EQ(got, any);
-        if (!got)
-            continue;
-        ++hits;
-        EXPECT_EQ(all.collider, best.collider);
-        EXPECT_EQ(all.distance, best.distance);
-        EXPECT_EQ(all.normal, best.normal);
+        w.Steps(1);
+        int hits = 0;
+        for (int i = 0; i < 300; ++i) {
+            Vec3 from{random.Range(-12.0f, 12.0f), random.Range(-1.0f, 8.0f), random.Range(-12.0f, 12.0f)};
+            Vec3 dir = math::Normalized(
+                Vec3(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)));
+            uint32_t mask = LayerMask::Of({layers[i % 3], layers[(i + 1) % 3]});
+            SCOPED_TRACE(testing::Message() << "ray " << i);
+            RaycastHit all, best;
+            bool got = w.physics.Raycast(from, dir, 15, all, mask);
+            bool any = false;
+            for (int l : {layers[i % 3], layers[(i + 1) % 3]}) {
+                RaycastHit one;
+                if (w.physics.Raycast(from, dir, 15, one, LayerMask::Of({l})) &&
+                    (!any || one.distance < best.distance)) {
+                    best = one;
+                    any = true;
+                }
+            }
+            ASSERT_EQ(got, any);
+            if (!got)
+                continue;
+            ++hits;
+            EXPECT_EQ(all.collider, best.collider);
+            EXPECT_EQ(all.distance, best.distance);
+            EXPECT_EQ(all.normal, best.normal);
+        }
+        EXPECT_GT(hits, boxes / 6);
     }
-    EXPECT_GT(hits, 25);
 }
 
 TEST(PhysicsCastLayers, CastsFollowCollidersThatMove) {
     PhysicsScene w;
+    // Enough others on the animals' and sensors' layers that those are walked as trees.
+    for (int i = 0; i < 60; ++i)
+        for (int layer : {kAnimal, kSensor}) {
+            GameObject& o = w.Object(
+                "far", {100.0f + 3.0f * static_cast<float>(i), 1, 50.0f * static_cast<float>(layer)});
+            o.SetLayer(layer);
+            w.Sphere(o, 0.5f, layer == kSensor);
+        }
     GameObject& post = w.Object("post", {0, 0.5f, 0});
     post.SetLayer(kWall);
     w.Box(post, Vec3(1.0f));

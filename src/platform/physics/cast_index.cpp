@@ -2,6 +2,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -9,6 +10,8 @@ namespace {
 
 // How far a moving object's leaf reaches past Bullet's volume, so the tree is not rebuilt every step.
 constexpr btScalar kMovingSlack = 0.25f;
+// Layers with no more objects than this are read as a list.
+constexpr size_t kListedLayer = 40;
 
 const btDbvtProxy& ProxyOf(const btCollisionObject& co) {
     return *static_cast<const btDbvtProxy*>(co.getBroadphaseHandle());
@@ -94,6 +97,9 @@ void CastIndex::Add(btCollisionObject& co, int layer, uint32_t order, bool movin
     e.leaf = tree.insert(Grown(e.proxy->leaf->volume, moving), nullptr);
     e.leaf->dataAsInt = static_cast<int>(index);
     occupied_ |= 1u << e.layer;
+    auto& members = members_[e.layer];
+    e.slot = static_cast<uint32_t>(members.size());
+    members.push_back(index);
     co.setUserIndex3(static_cast<int>(index));
     Watch(index);
 }
@@ -106,6 +112,11 @@ void CastIndex::Remove(btCollisionObject& co) {
     tree.remove(e->leaf);
     if (tree.empty())
         occupied_ &= ~(1u << e->layer);
+    auto& members = members_[e->layer];
+    uint32_t moved = members.back();
+    members[e->slot] = moved;
+    entries_[moved].slot = e->slot;
+    members.pop_back();
     co.setUserIndex3(-1);
     e->co = nullptr;
     e->proxy = nullptr;
@@ -173,8 +184,32 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
     test.entries = &entries_;
     test.out = &found_;
     const btVector3 none(0, 0, 0);
+    // The box around the segment, with room for the rounding of Bullet's test, only spares that test.
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    for (int axis = 0; axis < 3; ++axis) {
+        btScalar room =
+            btScalar(1e-3) + btScalar(1e-5) * std::max(std::fabs(from[axis]), std::fabs(to[axis]));
+        low[axis] -= room;
+        high[axis] += room;
+    }
     for (uint32_t rest = layers; rest != 0; rest &= rest - 1) {
-        const btDbvt& tree = trees_[static_cast<size_t>(__builtin_ctz(rest))];
+        auto layer = static_cast<size_t>(__builtin_ctz(rest));
+        const auto& members = members_[layer];
+        if (members.size() <= kListedLayer) {
+            for (uint32_t index : members) {
+                const btDbvtVolume& v = entries_[index].proxy->leaf->volume;
+                const btVector3 &lo = v.Mins(), &hi = v.Maxs();
+                if (lo.x() > high.x() || hi.x() < low.x() || lo.y() > high.y() || hi.y() < low.y() ||
+                    lo.z() > high.z() || hi.z() < low.z())
+                    continue;
+                if (test.Meets(v))
+                    found_.push_back(index);
+            }
+            continue;
+        }
+        const btDbvt& tree = trees_[layer];
         tree.rayTestInternal(tree.m_root, test.from, to, test.inverse, test.signs, test.lambdaMax, none, none,
                              stack_, test);
     }

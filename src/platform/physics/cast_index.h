@@ -9,6 +9,9 @@
 // query finds. Candidates are tested in the order given when they were added (ties in distance go to the
 // lower), not in the trees' order, which depends on their history.
 //
+// A layer with few objects is not walked as a tree but read straight from Bullet: a few large walls make
+// every node above them as large as the world, so a ray would visit most of the tree anyway.
+//
 // Bullet changes an object's broadphase volume only while stepping (for objects that are active), in
 // updateSingleAabb and when the object enters the world. Objects that can move on their own (bodies and the
 // volumes riding on them) are checked after every step, and their leaves reach a little past Bullet's
@@ -57,6 +60,7 @@ private:
         const btDbvtProxy* proxy = nullptr;
         btDbvtNode* leaf = nullptr;
         uint32_t order = 0;
+        uint32_t slot = 0; // in its layer's list
         uint8_t layer = 0;
         bool moving = false;
         bool watched = false;
@@ -66,7 +70,8 @@ private:
     void Refresh();
 
     std::array<btDbvt, kLayers> trees_;
-    uint32_t occupied_ = 0; // layers whose trees are not empty
+    std::array<std::vector<uint32_t>, kLayers> members_; // each layer's entries, in no order
+    uint32_t occupied_ = 0;                              // layers whose trees are not empty
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> watch_;
