@@ -148,7 +148,7 @@ void BM_WindowFrame(benchmark::State& state) {
     }
     SetShadows(w.host->game(), state.range(0));
     w.host->RunFrames(2);
-    double game = 0, gameCpu = 0, render = 0, present = 0, work = 0;
+    double game = 0, gameCpu = 0, render = 0, present = 0, work = 0, wall = 0;
     int64_t n = 0;
     for (auto _ : state) {
         if (n % 120 == 0) {
@@ -157,7 +157,9 @@ void BM_WindowFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         double cpu0 = ProcessCpuMs();
+        auto t0 = std::chrono::steady_clock::now();
         w.host->RunFrames(1);
+        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         work += ProcessCpuMs() - cpu0;
         game += w.host->lastGameMs();
         gameCpu += w.host->lastGameCpuMs();
@@ -170,6 +172,8 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["render_ms"] = render / static_cast<double>(n);
     state.counters["present_ms"] = present / static_cast<double>(n);
     state.counters["frame_ms"] = (render + present) / static_cast<double>(n);
+    // A whole frame as the player waits for it: the present runs beside the next game frame.
+    state.counters["frame_wall_ms"] = wall / static_cast<double>(n);
     state.counters["all_threads_cpu_ms"] = work / static_cast<double>(n);
     // The render's CPU on every thread: drawing, presenting and the software rasterizer's threads.
     state.counters["render_cpu_ms"] = (work - gameCpu) / static_cast<double>(n);

@@ -1,14 +1,18 @@
 #include "app/window_host.h"
 
 #include <charconv>
+#include <condition_variable>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/autoplay.h"
 #include "app/journal.h"
@@ -67,14 +71,105 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
 }
 
+// The thread that draws: it holds the GL context and runs the jobs it is given one at a time, in order.
+// The game's thread waits while a frame is drawn (drawing reads the scene), but not while it is presented:
+// the present, where a software rasterizer does most of its work, runs beside the next game frame.
+class DrawThread {
+public:
+    DrawThread() : thread_([this] { Loop(); }) {}
+    ~DrawThread() {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return !job_ && !running_; });
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    DrawThread(const DrawThread&) = delete;
+    DrawThread& operator=(const DrawThread&) = delete;
+
+    // Queues `job` after the one running, if any; returns once it is queued.
+    void Post(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !job_; });
+        job_ = std::move(job);
+        wake_.notify_all();
+    }
+    // Waits until everything posted has run; what a job threw is thrown here.
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !job_ && !running_; });
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return job_ || stop_; });
+                if (!job_)
+                    return;
+                job = std::move(job_);
+                job_ = nullptr;
+                running_ = true;
+            }
+            std::exception_ptr failure;
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                std::unique_lock lock(mutex_);
+                running_ = false;
+                if (failure && !failure_)
+                    failure_ = failure;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::function<void()> job_;
+    bool running_ = false;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_; // last: it starts once the rest is built
+};
+
 WindowHost::WindowHost(platform::KeyValueStore& store, uint64_t seed) : game_(store, seed) {}
 
 WindowHost::~WindowHost() {
     game_.SetFrameHooks(nullptr, nullptr);
-    // Sound and GL objects go before the window that owns their context.
+    // Sound and GL objects go before the window that owns their context, the GL ones where it is current.
     audio_.reset();
+    if (drawer_) {
+        try {
+            drawer_->Post([this] {
+                renderer_.reset();
+                window_->ReleaseContext();
+            });
+            drawer_->Wait();
+        } catch (...) {
+        }
+        drawer_.reset();
+    }
     renderer_.reset();
     window_.reset();
+}
+
+void WindowHost::Draw(const std::function<void()>& job) {
+    if (!drawer_) {
+        job();
+        return;
+    }
+    drawer_->Post(job);
+    drawer_->Wait();
 }
 
 bool WindowHost::Open(const PlayOptions& options, std::string& error) {
@@ -99,6 +194,18 @@ bool WindowHost::Open(const PlayOptions& options, std::string& error) {
     }
     if (!renderer_)
         return false;
+    // Hand the context to the drawing thread; where that fails, this thread draws.
+    window_->ReleaseContext();
+    drawer_ = std::make_unique<DrawThread>();
+    bool moved = false;
+    std::string notMoved;
+    Draw([&] { moved = window_->MakeContextCurrent(notMoved); });
+    if (!moved) {
+        drawer_.reset();
+        if (!window_->MakeContextCurrent(error))
+            return false;
+        std::cerr << "wildmane: drawing on the game's thread: " << notMoved << '\n';
+    }
     if (options.sound) {
         std::string why;
         audio_ = platform::window::AudioOutput::Open(why);
@@ -139,11 +246,22 @@ void WindowHost::AfterFrame() {
     std::vector<std::string> overlay;
     if (overlay_)
         overlay = OverlayLines();
-    renderer_->Render(scene, window_->mapping(), overlay);
-    auto t1 = Clock::now();
-    lastRenderMs_ = Ms(t1 - t0);
-    window_->Present();
-    lastPresentMs_ = Ms(Clock::now() - t1);
+    platform::gfx::ScreenMapping mapping = window_->mapping();
+    // Waits for the last present, then draws while this thread waits: the scene is read only meanwhile.
+    Draw([&] {
+        auto t1 = Clock::now();
+        renderer_->Render(scene, mapping, overlay);
+        lastRenderMs_ = Ms(Clock::now() - t1);
+    });
+    auto present = [this] {
+        auto t2 = Clock::now();
+        window_->Present();
+        lastPresentMs_.store(Ms(Clock::now() - t2), std::memory_order_relaxed);
+    };
+    if (drawer_)
+        drawer_->Post(present);
+    else
+        present();
     if (paced_) {
         nextDue_ += kFrame;
         auto now = Clock::now();
@@ -193,10 +311,14 @@ bool WindowHost::Capture(std::vector<unsigned char>& rgb, int& width, int& heigh
     std::vector<std::string> overlay;
     if (overlay_)
         overlay = OverlayLines();
-    renderer_->Render(game_.scene(), m, overlay);
     width = m.windowWidth;
     height = m.windowHeight;
-    return platform::gfx::ReadFramebuffer(width, height, rgb);
+    bool read = false;
+    Draw([&] {
+        renderer_->Render(game_.scene(), m, overlay);
+        read = platform::gfx::ReadFramebuffer(width, height, rgb);
+    });
+    return read;
 }
 
 bool WindowHost::Screenshot(const std::string& path, std::string& error) {

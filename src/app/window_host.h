@@ -4,8 +4,10 @@
 // headless host runs the frames and the scenario verbs; this host feeds it the window's input before each
 // frame, draws after it, plays its sounds, and keeps the 60 Hz pace.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@
 #include "platform/window/game_window.h"
 
 namespace app {
+
+class DrawThread;
 
 struct PlayOptions {
     std::string savePath; // empty: the per-user default
@@ -62,30 +66,35 @@ public:
     bool Screenshot(const std::string& path, std::string& error);
 
     // Milliseconds of the last frame: the game frame, building and issuing the render, and presenting it
-    // (where a software renderer does its rasterizing; with vsync it also waits for the display).
+    // (where a software renderer does its rasterizing; with vsync it also waits for the display). The
+    // present runs beside the next game frame; lastPresentMs is the last one finished.
     double lastGameMs() const { return lastGameMs_; }
     // CPU time of this thread in the last game frame: what the game itself cost, which neither a busy
     // machine nor the renderer's threads inflate.
     double lastGameCpuMs() const { return lastGameCpuMs_; }
     double lastRenderMs() const { return lastRenderMs_; }
-    double lastPresentMs() const { return lastPresentMs_; }
+    double lastPresentMs() const { return lastPresentMs_.load(std::memory_order_relaxed); }
     bool overlayShown() const { return overlay_; }
 
 private:
     bool BeforeFrame();
     void AfterFrame();
     std::vector<std::string> OverlayLines();
+    // Runs `job` where the GL context is current and waits for it.
+    void Draw(const std::function<void()>& job);
 
     HeadlessHost game_;
     std::unique_ptr<platform::window::GameWindow> window_;
     std::unique_ptr<platform::gfx::SceneRenderer> renderer_;
     std::unique_ptr<platform::window::AudioOutput> audio_;
+    std::unique_ptr<DrawThread> drawer_; // null: drawing on this thread
     bool paced_ = true;
     bool closed_ = false;
     bool overlay_ = false;
     int64_t frameLimit_ = -1;
     std::chrono::steady_clock::time_point frameStart_, nextDue_;
-    double lastGameMs_ = 0, lastGameCpuMs_ = 0, lastRenderMs_ = 0, lastPresentMs_ = 0;
+    double lastGameMs_ = 0, lastGameCpuMs_ = 0, lastRenderMs_ = 0;
+    std::atomic<double> lastPresentMs_{0};
     double frameStartCpuMs_ = 0;
     int64_t animalsOut_ = -1;
 };

@@ -103,6 +103,18 @@ void GameWindow::Present() {
     SDL_GL_SwapWindow(Win(window_));
 }
 
+bool GameWindow::MakeContextCurrent(std::string& error) {
+    if (SDL_GL_MakeCurrent(Win(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+        error = std::string("cannot draw from this thread: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void GameWindow::ReleaseContext() {
+    SDL_GL_MakeCurrent(Win(window_), nullptr);
+}
+
 void GameWindow::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(Win(window_), title.c_str());
 }

@@ -55,6 +55,10 @@ public:
     // The drawable's current size and its mapping of the reference screen.
     gfx::ScreenMapping mapping() const;
     void Present();
+    // The GL context is current on one thread at a time: the one that draws. Release it on the thread
+    // that holds it before making it current on another; false with SDL's message when that fails.
+    bool MakeContextCurrent(std::string& error);
+    void ReleaseContext();
     void SetTitle(const std::string& title);
 
     // Queue events as the system would deliver them, for scripted checks of the event handling; they are
