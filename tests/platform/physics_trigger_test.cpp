@@ -59,6 +59,16 @@ TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverl
              return ball;
          },
          0.0f},
+        {"trigger sphere on a kinematic body moved by its transform through a trigger sphere",
+         [](PhysicsScene& w, GameObject& g) { w.Sphere(g, 1.0f, true); },
+         [](PhysicsScene& w) -> GameObject& {
+             GameObject& ball = w.Logged("ball", {-3.05f, 0, 0});
+             w.KinematicBody(ball);
+             w.Sphere(ball, 0.5f, true);
+             ball.AddComponent<Mover>(Vec3(0.1f, 0, 0));
+             return ball;
+         },
+         0.0f},
         {"kinematic child carried by a moving parent",
          [](PhysicsScene& w, GameObject& g) { w.Box(g, Vec3(2.0f), true); },
          [](PhysicsScene& w) -> GameObject& {

@@ -257,6 +257,28 @@ struct Dispatcher : btCollisionDispatcher {
         return true;
     }
 
+    // A trigger pair only reports whether its shapes overlap. Two spheres clearly inside or clearly apart,
+    // as their manifold already says, keep it as it is: the point it holds stands for the same answer.
+    // Within a centimetre of touching, Bullet decides as always.
+    static bool SpheresStayAsTheyWere(const btCollisionObject& a, const btCollisionObject& b,
+                                      const btManifoldArray& manifolds) {
+        const btCollisionShape* sa = a.getCollisionShape();
+        const btCollisionShape* sb = b.getCollisionShape();
+        if (sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE || sb->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+            manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
+            return false;
+        constexpr btScalar kBand = 0.01f;
+        btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() +
+                         static_cast<const btSphereShape*>(sb)->getRadius();
+        btScalar gap =
+            (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length() - reach;
+        if (!(std::abs(gap) > kBand))
+            return false;
+        const btPersistentManifold& m = *manifolds[0];
+        bool held = m.getNumContacts() == 1 && m.getContactPoint(0).getDistance() < 0.0f;
+        return held == (gap < 0.0f);
+    }
+
     // Drops what is remembered of pairs that were not tested in the last step.
     void Stepped() {
         ++steps;
@@ -275,6 +297,8 @@ struct Dispatcher : btCollisionDispatcher {
         if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
             self.scratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(self.scratch);
+            if (SpheresStayAsTheyWere(*a, *b, self.scratch))
+                return;
             for (int i = 0; i < self.scratch.size(); ++i)
                 self.scratch[i]->clearManifold();
         } else if (oa && ob && !oa->trigger && !ob->trigger && d.needsCollision(a, b)) {
