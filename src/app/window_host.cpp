@@ -72,8 +72,8 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 }
 
 // The thread that draws: it holds the GL context and runs the jobs it is given one at a time, in order.
-// The game's thread waits while a frame is drawn (drawing reads the scene), but not while it is presented:
-// the present, where a software rasterizer does most of its work, runs beside the next game frame.
+// The game's thread reads a frame from the scene (SceneRenderer::Prepare); this one draws and presents it
+// (Submit, where a software rasterizer does its work) while the next game frame runs.
 class DrawThread {
 public:
     DrawThread() : thread_([this] { Loop(); }) {}
@@ -247,21 +247,29 @@ void WindowHost::AfterFrame() {
     if (overlay_)
         overlay = OverlayLines();
     platform::gfx::ScreenMapping mapping = window_->mapping();
-    // Waits for the last present, then draws while this thread waits: the scene is read only meanwhile.
-    Draw([&] {
+    if (drawer_) {
+        // The last frame is drawn and presented before this one is read from the scene; then it is drawn
+        // and presented while the next game frame runs.
+        drawer_->Wait();
+        auto t1 = Clock::now();
+        renderer_->Prepare(scene, mapping, overlay);
+        prepareMs_ = Ms(Clock::now() - t1);
+        drawer_->Post([this] {
+            auto t2 = Clock::now();
+            renderer_->Submit();
+            auto t3 = Clock::now();
+            window_->Present();
+            submitMs_.store(Ms(t3 - t2), std::memory_order_relaxed);
+            lastPresentMs_.store(Ms(Clock::now() - t3), std::memory_order_relaxed);
+        });
+    } else {
         auto t1 = Clock::now();
         renderer_->Render(scene, mapping, overlay);
-        lastRenderMs_ = Ms(Clock::now() - t1);
-    });
-    auto present = [this] {
         auto t2 = Clock::now();
         window_->Present();
+        prepareMs_ = Ms(t2 - t1);
         lastPresentMs_.store(Ms(Clock::now() - t2), std::memory_order_relaxed);
-    };
-    if (drawer_)
-        drawer_->Post(present);
-    else
-        present();
+    }
     if (paced_) {
         nextDue_ += kFrame;
         auto now = Clock::now();
@@ -283,7 +291,7 @@ std::vector<std::string> WindowHost::OverlayLines() {
     char line[160];
     std::vector<std::string> lines;
     std::snprintf(line, sizeof line, "frame %lld   game %.2f ms   render %.2f ms (world %.2f, HUD %.2f)",
-                  static_cast<long long>(game_.framesRun()), lastGameMs_, lastRenderMs_,
+                  static_cast<long long>(game_.framesRun()), lastGameMs_, lastRenderMs(),
                   renderer_->stats().worldMs, renderer_->stats().hudMs);
     lines.push_back(line);
     std::snprintf(line, sizeof line,

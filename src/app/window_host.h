@@ -65,14 +65,14 @@ public:
     bool Capture(std::vector<unsigned char>& rgb, int& width, int& height);
     bool Screenshot(const std::string& path, std::string& error);
 
-    // Milliseconds of the last frame: the game frame, building and issuing the render, and presenting it
-    // (where a software renderer does its rasterizing; with vsync it also waits for the display). The
-    // present runs beside the next game frame; lastPresentMs is the last one finished.
+    // Milliseconds of the last frame: the game frame, reading the scene for the render and issuing it, and
+    // presenting it (where a software renderer does its rasterizing; with vsync it also waits for the
+    // display). Issuing and presenting run beside the next game frame: theirs are the last ones finished.
     double lastGameMs() const { return lastGameMs_; }
     // CPU time of this thread in the last game frame: what the game itself cost, which neither a busy
     // machine nor the renderer's threads inflate.
     double lastGameCpuMs() const { return lastGameCpuMs_; }
-    double lastRenderMs() const { return lastRenderMs_; }
+    double lastRenderMs() const { return prepareMs_ + submitMs_.load(std::memory_order_relaxed); }
     double lastPresentMs() const { return lastPresentMs_.load(std::memory_order_relaxed); }
     bool overlayShown() const { return overlay_; }
 
@@ -93,8 +93,8 @@ private:
     bool overlay_ = false;
     int64_t frameLimit_ = -1;
     std::chrono::steady_clock::time_point frameStart_, nextDue_;
-    double lastGameMs_ = 0, lastGameCpuMs_ = 0, lastRenderMs_ = 0;
-    std::atomic<double> lastPresentMs_{0};
+    double lastGameMs_ = 0, lastGameCpuMs_ = 0, prepareMs_ = 0;
+    std::atomic<double> submitMs_{0}, lastPresentMs_{0}; // written where the frame is drawn
     double frameStartCpuMs_ = 0;
     int64_t animalsOut_ = -1;
 };

@@ -298,7 +298,8 @@ float Unit(uint32_t h) {
 
 // The six planes of a view-projection matrix, for culling boxes.
 struct Frustum {
-    std::array<Vec4, 6> planes;
+    std::array<Vec4, 6> planes{};
+    Frustum() = default;
     explicit Frustum(const glm::mat4& m) {
         glm::mat4 t = glm::transpose(m);
         planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
@@ -390,6 +391,9 @@ public:
 
     bool Init(std::string& error);
     void Render(Scene& scene, const ScreenMapping& mapping, const std::vector<std::string>& overlay) override;
+    void Prepare(Scene& scene, const ScreenMapping& mapping,
+                 const std::vector<std::string>& overlay) override;
+    void Submit() override;
     const RenderStats& stats() const override { return stats_; }
     const Look& look() const override { return look_; }
 
@@ -408,7 +412,33 @@ private:
         glm::mat4 lightViewProj{1.0f};
     };
 
-    void DrawWorld(Scene& scene);
+    // What Prepare found for Submit to draw, besides the lists of solids, vertices and HUD quads.
+    struct TerrainDraw {
+        std::shared_ptr<const TerrainHeights> heights;
+        Vec3 shift{0.0f};
+    };
+    struct WorldPlan {
+        Color sky;
+        bool camera = false;
+        glm::mat4 viewProj{1.0f};
+        Frustum frustum;
+        Vec3 camPos{0.0f};
+        float farDist = 0.0f;
+        Daylight daylight;
+        Color fog;
+        float fogStart = 0.0f, fogEnd = 0.0f, flash = 0.0f;
+        ShadowPlan shadows;
+        size_t variant = 0;
+        std::vector<TerrainDraw> terrains;
+    };
+    // What Submit counted, read by the next Prepare (the two never run at once).
+    struct Submitted {
+        int terrainChunks = 0;
+        int drawCalls = 0;
+    };
+
+    void PrepareWorld(Scene& scene);
+    void SubmitWorld();
     void ClearScreen(const Color& sky);
     void AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m, const Color& c);
     void AddRenderer(Renderer& r, float dt);
@@ -416,8 +446,8 @@ private:
     void AddParticles(Scene& scene, const Camera& cam, float farDist);
     void AddShadow(const Vec3& at, float radius);
     void AddBillboard(const Vec3& center, float size, const Color& c, const Vec3& right, const Vec3& up);
-    TerrainMesh* TerrainFor(const TerrainCollider& t);
-    void DrawTerrain(const Frustum& view, const Vec3& camPos, float farDist);
+    TerrainMesh* TerrainFor(const std::shared_ptr<const TerrainHeights>& data);
+    void DrawTerrain();
     void DrawSolids(const std::vector<SolidInstance>* lists, GLuint program);
     void FlushWorld(std::vector<WorldVertex>& batch);
     ShadowPlan PlanShadows(Scene& scene, const Light* sun, const Daylight& d, const Vec3& camPos,
@@ -427,7 +457,8 @@ private:
                           const Color& fog, float fogStart, float fogEnd, float flash,
                           const ShadowPlan& shadows);
 
-    void DrawHud(Scene& scene, const std::vector<std::string>& overlay);
+    void PrepareHud(Scene& scene, const std::vector<std::string>& overlay);
+    void SubmitHud();
     void HudRect(const Rect& r, const Color& c);
     void HudQuad(const Rect& r, const std::array<Color, 4>& corners);
     void HudCircle(Vec2 c, float radius, const Color& color, float fill = 1.0f, float inner = 0.0f);
@@ -458,6 +489,8 @@ private:
     std::array<int, 4> viewport_{};
     std::array<int, 2> window_{};
     uint64_t frame_ = 0;
+    WorldPlan plan_;
+    Submitted submitted_;
     RenderStats stats_;
 };
 
@@ -602,22 +635,38 @@ bool GlSceneRenderer::Init(std::string& error) {
 
 void GlSceneRenderer::Render(Scene& scene, const ScreenMapping& mapping,
                              const std::vector<std::string>& overlay) {
+    Prepare(scene, mapping, overlay);
+    Submit();
+    stats_.terrainChunks = submitted_.terrainChunks;
+    stats_.drawCalls = submitted_.drawCalls;
+}
+
+void GlSceneRenderer::Prepare(Scene& scene, const ScreenMapping& mapping,
+                              const std::vector<std::string>& overlay) {
     ++frame_;
     stats_ = RenderStats{};
+    stats_.terrainChunks = submitted_.terrainChunks;
+    stats_.drawCalls = submitted_.drawCalls;
     // GL's viewport origin is the bottom-left corner.
     int vx = mapping.viewportX(), vw = mapping.viewportWidth(), vh = mapping.viewportHeight();
     int vy = mapping.windowHeight - mapping.viewportY() - vh;
     viewport_ = {vx, vy, vw, vh};
     window_ = {mapping.windowWidth, mapping.windowHeight};
-    glViewport(vx, vy, vw, vh);
 
     auto t0 = Clock::now();
     cache_.Refresh(scene);
-    DrawWorld(scene);
+    PrepareWorld(scene);
     stats_.worldMs = MsSince(t0);
     auto t1 = Clock::now();
-    DrawHud(scene, overlay);
+    PrepareHud(scene, overlay);
     stats_.hudMs = MsSince(t1);
+}
+
+void GlSceneRenderer::Submit() {
+    submitted_ = Submitted{};
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    SubmitWorld();
+    SubmitHud();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -818,8 +867,7 @@ void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDis
     }
 }
 
-TerrainMesh* GlSceneRenderer::TerrainFor(const TerrainCollider& t) {
-    const auto& data = t.data();
+TerrainMesh* GlSceneRenderer::TerrainFor(const std::shared_ptr<const TerrainHeights>& data) {
     for (TerrainMesh& m : terrains_)
         if (m.source == data.get())
             return &m;
@@ -924,14 +972,13 @@ TerrainMesh* GlSceneRenderer::TerrainFor(const TerrainCollider& t) {
     return &mesh;
 }
 
-void GlSceneRenderer::DrawTerrain(const Frustum& view, const Vec3& camPos, float farDist) {
-    for (const Ref<TerrainCollider>& ref : cache_.terrains) {
-        TerrainCollider* t = ref.Get();
-        if (!Live(t) || !t->hasHeights())
-            continue;
-        TerrainMesh* mesh = TerrainFor(*t);
-        // The heightfield follows its object's position plus its centre, never rotation or scale.
-        Vec3 shift = t->transform().position() + t->center();
+void GlSceneRenderer::DrawTerrain() {
+    const Frustum& view = plan_.frustum;
+    const Vec3& camPos = plan_.camPos;
+    const float farDist = plan_.farDist;
+    for (const TerrainDraw& t : plan_.terrains) {
+        TerrainMesh* mesh = TerrainFor(t.heights);
+        const Vec3& shift = t.shift;
         glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), shift.x, shift.y, shift.z);
         glBindVertexArray(mesh->vao);
         for (const TerrainMesh::Chunk& c : mesh->chunks) {
@@ -945,8 +992,8 @@ void GlSceneRenderer::DrawTerrain(const Frustum& view, const Vec3& camPos, float
             glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount[level], GL_UNSIGNED_SHORT,
                                      reinterpret_cast<void*>(mesh->indexStart[level] * sizeof(uint16_t)),
                                      c.baseVertex);
-            ++stats_.terrainChunks;
-            ++stats_.drawCalls;
+            ++submitted_.terrainChunks;
+            ++submitted_.drawCalls;
         }
     }
     glBindVertexArray(0);
@@ -961,7 +1008,7 @@ void GlSceneRenderer::FlushWorld(std::vector<WorldVertex>& batch) {
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     glBindVertexArray(0);
-    ++stats_.drawCalls;
+    ++submitted_.drawCalls;
 }
 
 // One instanced draw per shape.
@@ -976,7 +1023,7 @@ void GlSceneRenderer::DrawSolids(const std::vector<SolidInstance>* lists, GLuint
         glBindVertexArray(solidVao_[i]);
         glDrawElementsInstanced(GL_TRIANGLES, solidIndexCount_[i], GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(lists[i].size()));
-        ++stats_.drawCalls;
+        ++submitted_.drawCalls;
     }
     glBindVertexArray(0);
 }
@@ -1072,7 +1119,10 @@ void GlSceneRenderer::SetWorldUniforms(GLuint program, const glm::mat4& viewProj
     glUniform3f(glGetUniformLocation(program, "uShift"), 0, 0, 0);
 }
 
-void GlSceneRenderer::DrawWorld(Scene& scene) {
+void GlSceneRenderer::PrepareWorld(Scene& scene) {
+    WorldPlan& plan = plan_;
+    plan.terrains.clear();
+    plan.camera = false;
     const Sky* sky = scene.GetSystem<Sky>();
     float hour = sky ? sky->hour() : Sky::kDefaultStartHour;
     float daylight = sky ? sky->daylight() : 1.0f;
@@ -1122,7 +1172,12 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     skyColor = Color{std::min(1.0f, skyColor.r + flash * 0.8f), std::min(1.0f, skyColor.g + flash * 0.8f),
                      std::min(1.0f, skyColor.b + flash * 0.9f), 1.0f};
     stats_.skyColor = skyColor;
-    ClearScreen(skyColor);
+    plan.sky = skyColor;
+    for (auto* lists : {opaque_, glass_, casters_})
+        for (int i = 0; i < 3; ++i)
+            lists[i].clear();
+    translucent_.clear();
+    blobs_.clear();
 
     Camera* cam = Camera::Main(scene);
     if (!cam)
@@ -1142,15 +1197,11 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     ground_ = nullptr;
     for (const Ref<TerrainCollider>& ref : cache_.terrains)
         if (TerrainCollider* t = ref.Get(); Live(t) && t->hasHeights()) {
-            ground_ = t;
-            break;
+            if (!ground_)
+                ground_ = t;
+            // The heightfield follows its object's position plus its centre, never rotation or scale.
+            plan.terrains.push_back(TerrainDraw{t->data(), t->transform().position() + t->center()});
         }
-
-    for (auto* lists : {opaque_, glass_, casters_})
-        for (int i = 0; i < 3; ++i)
-            lists[i].clear();
-    translucent_.clear();
-    blobs_.clear();
     float dt = scene.time().unscaledDeltaTime;
     Vec3 fwd = ct.forward();
     std::vector<std::pair<Vec3, float>> walkers;
@@ -1177,18 +1228,45 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     size_t variant = 0;
     if (shadows.mapSize > 0)
         variant = shadows.taps >= kTaps[2] ? 2 : 1;
-    plainProgram_ = plainPrograms_[variant];
-    solidProgram_ = solidPrograms_[variant];
     if (shadows.blobs)
         for (const auto& [p, radius] : walkers)
             AddShadow(p, radius);
+    stats_.shadowMapSize = shadows.mapSize;
+    AddParticles(scene, *cam, farDist);
+
+    plan.camera = true;
+    plan.viewProj = viewProj;
+    plan.frustum = frustum;
+    plan.camPos = camPos;
+    plan.farDist = farDist;
+    plan.daylight = d;
+    plan.fog = fog;
+    plan.fogStart = fogStart;
+    plan.fogEnd = fogEnd;
+    plan.flash = flash;
+    plan.shadows = shadows;
+    plan.variant = variant;
+
+    // Forget bodies not drawn for a while (pooled animals, destroyed objects).
+    if (frame_ % 300 == 0)
+        for (auto it = motion_.begin(); it != motion_.end();)
+            it = frame_ - it->second.seen > 300 ? motion_.erase(it) : std::next(it);
+}
+
+void GlSceneRenderer::SubmitWorld() {
+    const WorldPlan& plan = plan_;
+    ClearScreen(plan.sky);
+    if (!plan.camera)
+        return;
+    const ShadowPlan& shadows = plan.shadows;
+    plainProgram_ = plainPrograms_[plan.variant];
+    solidProgram_ = solidPrograms_[plan.variant];
     if (shadows.mapSize > 0) {
         DrawShadowMap(shadows);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glActiveTexture(GL_TEXTURE0);
     }
-    stats_.shadowMapSize = shadows.mapSize;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -1196,13 +1274,15 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    SetWorldUniforms(solidProgram_, viewProj, camPos, d, fog, fogStart, fogEnd, flash, shadows);
+    for (GLuint program : {solidProgram_, plainProgram_})
+        SetWorldUniforms(program, plan.viewProj, plan.camPos, plan.daylight, plan.fog, plan.fogStart,
+                         plan.fogEnd, plan.flash, shadows);
+    glUseProgram(solidProgram_);
     DrawSolids(opaque_, solidProgram_);
-    SetWorldUniforms(plainProgram_, viewProj, camPos, d, fog, fogStart, fogEnd, flash, shadows);
-    DrawTerrain(frustum, camPos, farDist);
+    glUseProgram(plainProgram_);
+    DrawTerrain();
     glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), 0, 0, 0);
 
-    AddParticles(scene, *cam, farDist);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -1212,11 +1292,6 @@ void GlSceneRenderer::DrawWorld(Scene& scene) {
     FlushWorld(translucent_);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-
-    // Forget bodies not drawn for a while (pooled animals, destroyed objects).
-    if (frame_ % 300 == 0)
-        for (auto it = motion_.begin(); it != motion_.end();)
-            it = frame_ - it->second.seen > 300 ? motion_.erase(it) : std::next(it);
 }
 
 // ---- HUD ----
@@ -1402,7 +1477,7 @@ void GlSceneRenderer::DrawWidget(Widget& w) {
     }
 }
 
-void GlSceneRenderer::DrawHud(Scene& scene, const std::vector<std::string>& overlay) {
+void GlSceneRenderer::PrepareHud(Scene& scene, const std::vector<std::string>& overlay) {
     hud_.clear();
     if (Hud* hud = scene.GetSystem<Hud>())
         for (Widget* w : hud->VisibleWidgets())
@@ -1418,6 +1493,9 @@ void GlSceneRenderer::DrawHud(Scene& scene, const std::vector<std::string>& over
             HudText(overlay[i], Vec2(16, 14 + lh * static_cast<float>(i) + font_->ascent(size)), size,
                     Color{0.9f, 1.0f, 0.8f, 1.0f});
     }
+}
+
+void GlSceneRenderer::SubmitHud() {
     if (hud_.empty())
         return;
     glUseProgram(hudProgram_);

@@ -24,11 +24,12 @@ struct RenderStats {
     int bodies = 0; // renderers drawn (animals, rocks, plants...)
     int particles = 0;
     int widgets = 0;
+    // Counted while submitting: after Render, of its frame; after Prepare alone, of the frame before.
     int terrainChunks = 0; // pieces of ground that passed culling
     int drawCalls = 0;     // of the world
     int shadowMapSize = 0; // 0 when the sun casts no mapped shadows this frame
     Color skyColor;        // after weather and lightning
-    double worldMs = 0;    // CPU time spent building and issuing the world
+    double worldMs = 0;    // CPU time spent preparing the world
     double hudMs = 0;
 };
 
@@ -39,9 +40,15 @@ public:
     virtual ~SceneRenderer() = default;
 
     // Draws one frame into the current framebuffer of the given size. Lines of the debug overlay are
-    // drawn over everything when not empty.
+    // drawn over everything when not empty. The same as Prepare, then Submit.
     virtual void Render(Scene& scene, const ScreenMapping& mapping,
                         const std::vector<std::string>& overlay) = 0;
+    // The two halves of a frame, so that a host can draw on another thread while the game runs on:
+    // Prepare reads the scene into the frame's lists and needs no GL; Submit draws them and reads nothing
+    // of the scene. They never run at the same time; each frame's Submit follows its Prepare.
+    virtual void Prepare(Scene& scene, const ScreenMapping& mapping,
+                         const std::vector<std::string>& overlay) = 0;
+    virtual void Submit() = 0;
     virtual const RenderStats& stats() const = 0;
     virtual const Look& look() const = 0;
 };
