@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "physics_test_support.h"
@@ -115,6 +116,44 @@ TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverl
         EXPECT_LE(enterX - 0.1f, -1.5f + 1e-4f);
         EXPECT_GE(exitX, 1.5f - 1e-4f);
         EXPECT_LT(exitX - 0.1f, 1.5f);
+    }
+}
+
+// A long box turned a third of the way round, crossed by a small sphere: the events come where the box's own
+// frame says the shapes start and stop overlapping.
+TEST(PhysicsTriggers, ATurnedBoxIsEnteredAndLeftWhereItsOwnFrameSaysTheShapesMeet) {
+    for (float turn : {30.0f, -30.0f}) {
+        SCOPED_TRACE(turn);
+        PhysicsScene w;
+        GameObject& gate = w.Logged("gate", {0, 0, 0});
+        gate.transform().SetEulerAngles({0, turn, 0});
+        w.Box(gate, {4, 1, 1}, true);
+        GameObject& ball = w.Logged("ball", {-5, 0, 1});
+        w.KinematicBody(ball);
+        w.Sphere(ball, 0.25f, true);
+        ball.AddComponent<Mover>(Vec3(0.05f, 0, 0));
+        // The sphere's gap to the box, measured in the box's frame (sharp corners; Bullet rounds them by
+        // a few centimetres).
+        auto gap = [&] {
+            Vec3 p = glm::abs(gate.transform().InverseTransformPoint(ball.transform().position())) -
+                     Vec3(2.0f, 0.5f, 0.5f);
+            return math::Magnitude(glm::max(p, Vec3(0.0f))) + std::min(std::max({p.x, p.y, p.z}), 0.0f) -
+                   0.25f;
+        };
+        float enterGap = 1, exitGap = -1;
+        for (int frame = 0; frame < 200; ++frame) {
+            size_t before = w.log.size();
+            w.Steps(1);
+            if (w.log.size() != before)
+                (before == 0 ? enterGap : exitGap) = gap();
+        }
+        Log expected = kEnter;
+        expected.insert(expected.end(), kExit.begin(), kExit.end());
+        EXPECT_EQ(w.log, expected);
+        EXPECT_LT(enterGap, 0.0f);
+        EXPECT_GT(enterGap, -0.1f);
+        EXPECT_GE(exitGap, -0.02f);
+        EXPECT_LT(exitGap, 0.08f);
     }
 }
 

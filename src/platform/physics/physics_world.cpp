@@ -257,22 +257,45 @@ struct Dispatcher : btCollisionDispatcher {
         return true;
     }
 
-    // A trigger pair only reports whether its shapes overlap. Two spheres clearly inside or clearly apart,
-    // as their manifold already says, keep it as it is: the point it holds stands for the same answer.
-    // Within a centimetre of touching, Bullet decides as always.
-    static bool SpheresStayAsTheyWere(const btCollisionObject& a, const btCollisionObject& b,
-                                      const btManifoldArray& manifolds) {
-        const btCollisionShape* sa = a.getCollisionShape();
-        const btCollisionShape* sb = b.getCollisionShape();
-        if (sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE || sb->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
-            manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
+    // How far a sphere's surface is from a box's (negative inside), or nothing for other shapes. Bullet
+    // rounds a box's corners and edges by its margin, so near those this is off by up to the margin.
+    static bool Gap(const btCollisionObject& sphere, const btCollisionObject& other, btScalar& gap,
+                    btScalar& slack) {
+        const btCollisionShape* sa = sphere.getCollisionShape();
+        const btCollisionShape* sb = other.getCollisionShape();
+        if (sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+            return false;
+        btScalar radius = static_cast<const btSphereShape*>(sa)->getRadius();
+        const btVector3& centre = sphere.getWorldTransform().getOrigin();
+        if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            gap = (centre - other.getWorldTransform().getOrigin()).length() - radius -
+                  static_cast<const btSphereShape*>(sb)->getRadius();
+            slack = 0;
+            return true;
+        }
+        if (sb->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return false;
+        const auto& box = *static_cast<const btBoxShape*>(sb);
+        btVector3 p = other.getWorldTransform().invXform(centre).absolute() - box.getHalfExtentsWithMargin();
+        btVector3 out(std::max(p.x(), btScalar(0)), std::max(p.y(), btScalar(0)),
+                      std::max(p.z(), btScalar(0)));
+        gap = out.length() + std::min(std::max({p.x(), p.y(), p.z()}), btScalar(0)) - radius;
+        slack = box.getMargin();
+        return true;
+    }
+
+    // A trigger pair only reports whether its shapes overlap. A sphere clearly inside or clearly apart from
+    // a sphere or a box, as their manifold already says, keeps it as it is: the point it holds stands for
+    // the same answer. Near touching, Bullet decides as always.
+    static bool ShapesStayAsTheyWere(const btCollisionObject& a, const btCollisionObject& b,
+                                     const btManifoldArray& manifolds) {
+        if (manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
+            return false;
+        btScalar gap = 0, slack = 0;
+        if (!Gap(a, b, gap, slack) && !Gap(b, a, gap, slack))
             return false;
         constexpr btScalar kBand = 0.01f;
-        btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() +
-                         static_cast<const btSphereShape*>(sb)->getRadius();
-        btScalar gap =
-            (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length() - reach;
-        if (!(std::abs(gap) > kBand))
+        if (!(std::abs(gap) > kBand + 2 * slack))
             return false;
         const btPersistentManifold& m = *manifolds[0];
         bool held = m.getNumContacts() == 1 && m.getContactPoint(0).getDistance() < 0.0f;
@@ -297,7 +320,7 @@ struct Dispatcher : btCollisionDispatcher {
         if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
             self.scratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(self.scratch);
-            if (SpheresStayAsTheyWere(*a, *b, self.scratch))
+            if (ShapesStayAsTheyWere(*a, *b, self.scratch))
                 return;
             for (int i = 0; i < self.scratch.size(); ++i)
                 self.scratch[i]->clearManifold();
