@@ -157,6 +157,20 @@ TEST(PhysicsCasts, RaycastsReturnTheNearestHitTheirMaskAllows) {
     }
 }
 
+// A ray that starts inside a box passes out of it unhit; inside a sphere, off its centre, Bullet may meet
+// the sphere where the ray starts. Play depends on both answers, so the header promises exactly these.
+TEST(PhysicsCasts, RaysStartingInsideABoxLeaveItButInsideASphereMayHitItAtOnce) {
+    CastScene w;
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({1, 1.5f, 0.5f}, math::kDown, 10, hit));
+    EXPECT_EQ(hit.gameObject->name(), "floor");
+    EXPECT_FALSE(w.physics.Raycast({5.2f, 1.5f, 0.5f}, math::kRight, 10, hit))
+        << "out of the wall, nothing beyond";
+    ASSERT_TRUE(w.physics.Raycast({8.2f, 1.1f, 0}, math::kDown, 10, hit));
+    EXPECT_EQ(hit.gameObject->name(), "ball");
+    EXPECT_FLOAT_EQ(hit.distance, 0.0f);
+}
+
 TEST(PhysicsCasts, LinecastsStopAtTheFirstHitOnTheSegment) {
     const uint32_t all = LayerMask::Everything();
     const HitCase cases[] = {

@@ -45,8 +45,9 @@
 // Casts see every registered collider, triggers included, filtered by layer mask only, at the poses of
 // the last step (call SyncTransforms first to see transform writes made since). A layer change reaches
 // casts the same way, though a collider stops being hit on its old layer at once. A cast that starts
-// inside a shape does not hit that shape. Of colliders hit at the same distance, the one registered
-// first wins.
+// inside a box passes out of it unhit; one that starts inside a sphere, off its centre, may hit it at
+// distance 0 (Bullet's own answer, kept since play depends on it). Of colliders hit at the same
+// distance, the one registered first wins.
 
 #include <cstdint>
 #include <memory>
