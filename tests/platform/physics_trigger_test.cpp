@@ -60,6 +60,15 @@ TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverl
              return ball;
          },
          0.0f},
+        {"solid sphere body set off its centre through a trigger box",
+         [](PhysicsScene& w, GameObject& g) { w.Box(g, Vec3(2.0f), true); },
+         [](PhysicsScene& w) -> GameObject& {
+             GameObject& ball = w.Logged("ball", {-3.05f, -0.3f, 0});
+             w.FloatingBody(ball).SetVelocity({5, 0, 0});
+             w.Sphere(ball, 0.5f).SetCenter({0, 0.3f, 0});
+             return ball;
+         },
+         0.1f},
         {"trigger sphere on a kinematic body moved by its transform through a trigger sphere",
          [](PhysicsScene& w, GameObject& g) { w.Sphere(g, 1.0f, true); },
          [](PhysicsScene& w) -> GameObject& {

@@ -257,18 +257,31 @@ struct Dispatcher : btCollisionDispatcher {
         return true;
     }
 
-    // How far a sphere's surface is from a box's (negative inside), or nothing for other shapes. Bullet
-    // rounds a box's corners and edges by its margin, so near those this is off by up to the margin.
-    static bool Gap(const btCollisionObject& sphere, const btCollisionObject& other, btScalar& gap,
-                    btScalar& slack) {
-        const btCollisionShape* sa = sphere.getCollisionShape();
-        const btCollisionShape* sb = other.getCollisionShape();
-        if (sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+    // The one shape an object is made of and its pose: a body whose only collider is set off its centre
+    // is a compound of one child. Null for several.
+    static const btCollisionShape* Part(const btCollisionObject& co, btTransform& pose) {
+        const btCollisionShape* shape = co.getCollisionShape();
+        pose = co.getWorldTransform();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+            return shape;
+        const auto& compound = *static_cast<const btCompoundShape*>(shape);
+        if (compound.getNumChildShapes() != 1)
+            return nullptr;
+        pose = pose * compound.getChildTransform(0);
+        return compound.getChildShape(0);
+    }
+
+    // How far a sphere's surface is from a sphere's or a box's (negative inside), or nothing for other
+    // shapes. Bullet rounds a box's corners and edges by its margin, so near those this is off by up to
+    // the margin.
+    static bool Gap(const btCollisionShape* sa, const btTransform& pa, const btCollisionShape* sb,
+                    const btTransform& pb, btScalar& gap, btScalar& slack) {
+        if (!sa || !sb || sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
             return false;
         btScalar radius = static_cast<const btSphereShape*>(sa)->getRadius();
-        const btVector3& centre = sphere.getWorldTransform().getOrigin();
+        const btVector3& centre = pa.getOrigin();
         if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            gap = (centre - other.getWorldTransform().getOrigin()).length() - radius -
+            gap = (centre - pb.getOrigin()).length() - radius -
                   static_cast<const btSphereShape*>(sb)->getRadius();
             slack = 0;
             return true;
@@ -276,7 +289,7 @@ struct Dispatcher : btCollisionDispatcher {
         if (sb->getShapeType() != BOX_SHAPE_PROXYTYPE)
             return false;
         const auto& box = *static_cast<const btBoxShape*>(sb);
-        btVector3 p = other.getWorldTransform().invXform(centre).absolute() - box.getHalfExtentsWithMargin();
+        btVector3 p = pb.invXform(centre).absolute() - box.getHalfExtentsWithMargin();
         btVector3 out(std::max(p.x(), btScalar(0)), std::max(p.y(), btScalar(0)),
                       std::max(p.z(), btScalar(0)));
         gap = out.length() + std::min(std::max({p.x(), p.y(), p.z()}), btScalar(0)) - radius;
@@ -285,14 +298,17 @@ struct Dispatcher : btCollisionDispatcher {
     }
 
     // A trigger pair only reports whether its shapes overlap. A sphere clearly inside or clearly apart from
-    // a sphere or a box, as their manifold already says, keeps it as it is: the point it holds stands for
-    // the same answer. Near touching, Bullet decides as always.
+    // a sphere or a box (alone, or the one part of a body), as their manifold already says, keeps it as it
+    // is: the point it holds stands for the same answer. Near touching, Bullet decides as always.
     static bool ShapesStayAsTheyWere(const btCollisionObject& a, const btCollisionObject& b,
                                      const btManifoldArray& manifolds) {
         if (manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
             return false;
+        btTransform pa, pb;
+        const btCollisionShape* sa = Part(a, pa);
+        const btCollisionShape* sb = Part(b, pb);
         btScalar gap = 0, slack = 0;
-        if (!Gap(a, b, gap, slack) && !Gap(b, a, gap, slack))
+        if (!Gap(sa, pa, sb, pb, gap, slack) && !Gap(sb, pb, sa, pa, gap, slack))
             return false;
         constexpr btScalar kBand = 0.01f;
         if (!(std::abs(gap) > kBand + 2 * slack))
