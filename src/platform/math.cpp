@@ -89,8 +89,21 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
+namespace {
+// The turn AngleAxis makes about an axis that is already of unit length, which it would only divide by one.
+Quat AboutUnitAxis(float degrees, const Vec3& unitAxis) {
+    return glm::angleAxis(degrees * kDeg2Rad, unitAxis);
+}
+
+float WrapEulerDegrees(float rad) {
+    float d = WrapAngle360(rad * kRad2Deg);
+    // Snap values that are 360 within float noise to 0 so readers see 0 for upright.
+    return (d > 359.9999f) ? 0.0f : d;
+}
+} // namespace
+
 Quat Euler(float pitch, float yaw, float roll) {
-    return AngleAxis(yaw, kUp) * AngleAxis(pitch, kRight) * AngleAxis(roll, kForward);
+    return AboutUnitAxis(yaw, kUp) * AboutUnitAxis(pitch, kRight) * AboutUnitAxis(roll, kForward);
 }
 
 Quat Euler(const Vec3& d) {
@@ -113,12 +126,19 @@ Vec3 ToEuler(const Quat& qIn) {
         yaw = std::atan2(f.x, f.z);
         roll = std::atan2(r.y, u.y);
     }
-    auto wrap = [](float rad) {
-        float d = WrapAngle360(rad * kRad2Deg);
-        // Snap values that are 360 within float noise to 0 so readers see 0 for upright.
-        return (d > 359.9999f) ? 0.0f : d;
-    };
-    return {wrap(pitch), wrap(yaw), wrap(roll)};
+    return {WrapEulerDegrees(pitch), WrapEulerDegrees(yaw), WrapEulerDegrees(roll)};
+}
+
+float ToEulerYaw(const Quat& qIn) {
+    // The same steps as ToEuler, without the pitch and roll it would throw away.
+    Quat q = glm::normalize(qIn);
+    Vec3 f = q * kForward;
+    float sinPitch = Clamp(-f.y, -1.0f, 1.0f);
+    if (std::abs(sinPitch) > 0.99999f) {
+        Vec3 r = q * kRight;
+        return WrapEulerDegrees(std::atan2(-r.z, r.x));
+    }
+    return WrapEulerDegrees(std::atan2(f.x, f.z));
 }
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {

@@ -61,7 +61,8 @@ float Distance(const Vec3& a, const Vec3& b);
 
 Quat Euler(float pitch, float yaw, float roll);
 Quat Euler(const Vec3& degrees);
-Vec3 ToEuler(const Quat& q); // each component in [0, 360)
+Vec3 ToEuler(const Quat& q);     // each component in [0, 360)
+float ToEulerYaw(const Quat& q); // ToEuler(q).y at less cost
 Quat AngleAxis(float degrees, const Vec3& axis);
 // Turns +Z onto forward with +Y as close to up as it can. A zero forward gives the identity; a forward
 // parallel to up turns the shortest way from +Z.

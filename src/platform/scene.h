@@ -547,6 +547,7 @@ private:
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::map<std::type_index, SceneSystem*> systemByType_;
+    mutable std::vector<std::pair<const std::type_info*, SceneSystem*>> systemCache_;
     std::vector<std::unique_ptr<Deferred>> deferred_;
     std::vector<std::unique_ptr<Routine>> routines_;
     struct DumpEntry {
@@ -646,13 +647,23 @@ template <class T, class... Args> T& Scene::AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
     systemByType_[std::type_index(typeid(T))] = s.get();
+    systemCache_.clear();
     systems_.push_back(std::move(s));
     return ref;
 }
 
 template <class T> T* Scene::GetSystem() const {
+    // Read every frame by many components: the few systems found are remembered by their type's identity,
+    // which avoids the map's name compares.
+    const std::type_info* key = &typeid(T);
+    for (const auto& [type, system] : systemCache_)
+        if (type == key)
+            return static_cast<T*>(system);
     auto it = systemByType_.find(std::type_index(typeid(T)));
-    return it == systemByType_.end() ? nullptr : static_cast<T*>(it->second);
+    if (it == systemByType_.end())
+        return nullptr;
+    systemCache_.emplace_back(key, it->second);
+    return static_cast<T*>(it->second);
 }
 
 } // namespace platform

@@ -137,7 +137,7 @@ void EnemyBehaviorController::HugGround() {
         platform::Quat blended =
             platform::math::Slerp(t.rotation(), onSlope, scene().time().timeScale * kGroundBlend);
         Vec3 tilt = platform::math::ToEuler(blended);
-        t.SetEulerAngles(Vec3(tilt.x, t.eulerAngles().y, tilt.z));
+        t.SetEulerAngles(Vec3(tilt.x, platform::math::ToEulerYaw(t.rotation()), tilt.z));
     } else if (myEnemyType == EnemyType::fish && hit.gameObject->CompareTag("Water") && !IsDead()) {
         Vec3 p = t.position();
         t.SetPosition(Vec3(p.x, hit.point.y - kFishDepth, p.z));
