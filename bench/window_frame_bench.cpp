@@ -3,8 +3,10 @@
 // The game frame is measured inside the window host and, in the same run, alone in the headless host on
 // the same busy world, so the two can be compared: game_ms in wall time, game_cpu_ms in the main thread's
 // CPU time (steadier on a shared machine); render_cpu_ms is the rest of the process's CPU, the software
-// rasterizer's threads included. The argument sets the sun's shadows: 0 off, 1 the
-// lowest quality level, 2 the highest.
+// rasterizer's threads included. frame_wall_ms is a whole frame as the player waits for it; render_ms
+// (reading the scene, then issuing the draw) and present_ms are parts' own lengths, and since drawing and
+// presenting run beside the next game frame, they add up to more. The argument sets the sun's shadows:
+// 0 off, 1 the lowest quality level, 2 the highest.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -235,7 +237,8 @@ void BM_WindowWorldWithoutDrawing(benchmark::State& state) {
     state.counters["game_cpu_ms"] = gameCpu / static_cast<double>(n);
 }
 
-BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// In wall time: the window draws on a thread of its own, so this thread's CPU time is not a frame's length.
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 BENCHMARK(BM_HeadlessFrameSameWorld)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_WindowWorldWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
