@@ -122,14 +122,43 @@ void EnemyBehaviorController::Update() {
     AvoidObstacles();
 }
 
+platform::PhysicsWorld* EnemyBehaviorController::Physics() {
+    if (!physics_)
+        physics_ = scene().GetSystem<platform::PhysicsWorld>();
+    return physics_;
+}
+
+bool EnemyBehaviorController::Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const Vec3& origin,
+                                   const Vec3& direction, float length, platform::RaycastHit& hit) {
+    uint64_t stamp = physics.staticStamp();
+    // A collider destroyed this frame is no longer cast against though it stays in the simulation until
+    // the next step: a hit on it is cast again.
+    bool hitStillThere = !memo.hit || (memo.hitObject && !memo.hitObject->isDestroyed());
+    if (memo.valid && hitStillThere && memo.stamp == stamp && memo.mask == rayLayerMask &&
+        memo.length == length && memo.origin == origin && memo.direction == direction) {
+        hit = memo.result;
+        return memo.hit;
+    }
+    memo.hit = physics.Raycast(origin, direction, length, hit, rayLayerMask);
+    memo.valid = true;
+    memo.origin = origin;
+    memo.direction = direction;
+    memo.length = length;
+    memo.mask = rayLayerMask;
+    memo.stamp = stamp;
+    memo.result = hit;
+    memo.hitObject = memo.hit ? hit.gameObject : nullptr;
+    return memo.hit;
+}
+
 void EnemyBehaviorController::HugGround() {
-    auto* physics = scene().GetSystem<platform::PhysicsWorld>();
+    platform::PhysicsWorld* physics = Physics();
     if (!physics)
         return;
     platform::Transform& t = transform();
     platform::RaycastHit hit;
-    if (!physics->Raycast(t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
-                          kGroundRayLength, hit, rayLayerMask))
+    if (!Cast(*physics, groundCast_, t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
+              kGroundRayLength, hit))
         return;
     if (hit.gameObject->CompareTag("Ground")) {
         Vec3 forward = platform::math::ProjectOnPlane(t.forward(), hit.normal);
@@ -148,13 +177,13 @@ void EnemyBehaviorController::AvoidObstacles() {
     if (myEnemyType != EnemyType::forestAnimal && myEnemyType != EnemyType::fish)
         return;
     GameObject* origin = avoidanceRayTransform.Get();
-    auto* physics = scene().GetSystem<platform::PhysicsWorld>();
+    platform::PhysicsWorld* physics = Physics();
     if (!origin || !physics)
         return;
     bool forest = myEnemyType == EnemyType::forestAnimal;
     Vec3 direction = forest ? origin->transform().forward() : transform().forward();
     platform::RaycastHit hit;
-    if (!physics->Raycast(origin->transform().position(), direction, kObstacleRayLength, hit, rayLayerMask))
+    if (!Cast(*physics, obstacleCast_, origin->transform().position(), direction, kObstacleRayLength, hit))
         return;
     const GameObject& obstacle = *hit.gameObject;
     if (forest && (obstacle.CompareTag("Wall") || obstacle.CompareTag("Water")))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/material.h"
 #include "platform/scene.h"
 
@@ -102,5 +103,24 @@ private:
     platform::Ref<platform::Collider> collider_;
     platform::Ref<platform::AudioSource> audio_;
     platform::ObjectRef player_;
+
+    // The animals' rays meet only the ground, walls and water, colliders with no body: a ray cast again from
+    // the same place the same way, while none of those colliders changed, meets what it met before.
+    struct RememberedCast {
+        bool valid = false;
+        platform::Vec3 origin{0.0f}, direction{0.0f};
+        float length = 0.0f;
+        uint32_t mask = 0;
+        uint64_t stamp = 0;
+        bool hit = false;
+        platform::ObjectRef hitObject;
+        platform::RaycastHit result;
+    };
+    bool Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const platform::Vec3& origin,
+              const platform::Vec3& direction, float length, platform::RaycastHit& hit);
+    platform::PhysicsWorld* Physics();
+    platform::PhysicsWorld* physics_ = nullptr;
+    RememberedCast groundCast_;
+    RememberedCast obstacleCast_;
     bool usesGravity_ = true;
 };

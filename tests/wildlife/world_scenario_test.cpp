@@ -11,6 +11,7 @@
 #include "app/host.h"
 #include "app/scenario.h"
 #include "core/sim_manager.h"
+#include "platform/physics/collider.h"
 #include "platform/store/key_value_store.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
@@ -107,6 +108,25 @@ TEST(WildWorldScenario, TheSameSeedAndScriptGiveTheSameAnimalsInTheSamePlaces) {
     json first = run();
     EXPECT_FALSE(first.at("animals").empty());
     EXPECT_EQ(first, run());
+}
+
+// An animal remembers what its ray met while the colliders with no body stay as they were: that holds only
+// while nothing on its ray layers moves with a body.
+TEST(WildWorldScenario, TheAnimalsRaysMeetOnlyCollidersWithNoBody) {
+    Game g;
+    g.Run("wait 3\n");
+    uint32_t mask = 0;
+    for (auto* c : g.host.scene().FindComponents<EnemyBehaviorController>(true))
+        mask |= c->rayLayerMask;
+    ASSERT_NE(mask, 0u);
+    int onRayLayers = 0;
+    for (auto* col : g.host.scene().FindComponents<platform::Collider>(true)) {
+        if (!(mask & (1u << col->gameObject().layer())))
+            continue;
+        ++onRayLayers;
+        EXPECT_EQ(col->attachedRigidbody(), nullptr) << col->gameObject().name();
+    }
+    EXPECT_GT(onRayLayers, 0);
 }
 
 } // namespace
