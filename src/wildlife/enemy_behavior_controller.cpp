@@ -1,5 +1,7 @@
 #include "wildlife/enemy_behavior_controller.h"
 
+#include <cstring>
+
 #include "core/sim_manager.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
@@ -22,6 +24,10 @@ constexpr float kObstacleRayLength = 5.0f;
 constexpr float kTurnDegrees = 3.0f;
 constexpr float kFleeTurnDegrees = 6.0f;
 constexpr float kYoungChance = 0.15f;
+
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 void ShowOnly(std::vector<platform::ObjectRef>& objects, size_t shown) {
     for (size_t i = 0; i < objects.size(); ++i)
@@ -161,12 +167,19 @@ void EnemyBehaviorController::HugGround() {
               kGroundRayLength, hit))
         return;
     if (hit.gameObject->CompareTag("Ground")) {
-        Vec3 forward = platform::math::ProjectOnPlane(t.forward(), hit.normal);
-        platform::Quat onSlope = platform::math::LookRotation(forward, hit.normal);
-        platform::Quat blended =
-            platform::math::Slerp(t.rotation(), onSlope, scene().time().timeScale * kGroundBlend);
-        Vec3 tilt = platform::math::ToEuler(blended);
-        t.SetEulerAngles(Vec3(tilt.x, platform::math::ToEulerYaw(t.rotation()), tilt.z));
+        platform::Quat from = t.rotation();
+        float timeScale = scene().time().timeScale;
+        if (!tilt_.valid || !SameBits(tilt_.from, from) || !SameBits(tilt_.normal, hit.normal) ||
+            !SameBits(tilt_.timeScale, timeScale)) {
+            Vec3 forward = platform::math::ProjectOnPlane(from * platform::math::kForward, hit.normal);
+            platform::Quat onSlope = platform::math::LookRotation(forward, hit.normal);
+            platform::Quat blended = platform::math::Slerp(from, onSlope, timeScale * kGroundBlend);
+            Vec3 tilt = platform::math::ToEuler(blended);
+            tilt_ = {true, from, hit.normal, timeScale,
+                     platform::math::Euler(Vec3(tilt.x, platform::math::ToEulerYaw(from), tilt.z))};
+        }
+        // Written even when it holds already: a write is what tells the body its pose was set.
+        t.SetRotation(tilt_.tilted);
     } else if (myEnemyType == EnemyType::fish && hit.gameObject->CompareTag("Water") && !IsDead()) {
         Vec3 p = t.position();
         t.SetPosition(Vec3(p.x, hit.point.y - kFishDepth, p.z));

@@ -122,5 +122,16 @@ private:
     platform::PhysicsWorld* physics_ = nullptr;
     RememberedCast groundCast_;
     RememberedCast obstacleCast_;
+
+    // The tilt last worked out from a rotation, a ground normal and a time scale: an animal settled on one
+    // ground triangle asks the same question every frame.
+    struct RememberedTilt {
+        bool valid = false;
+        platform::Quat from{1, 0, 0, 0};
+        platform::Vec3 normal{0.0f};
+        float timeScale = 0.0f;
+        platform::Quat tilted{1, 0, 0, 0};
+    };
+    RememberedTilt tilt_;
     bool usesGravity_ = true;
 };
