@@ -693,47 +693,24 @@ bool SameTilt(const platform::Quat& a, const platform::Quat& b) {
 
 } // namespace
 
-bool MateBehaviorController::Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const Vec3& origin,
-                                  const Vec3& direction, float length, uint32_t mask) {
-    uint64_t stamp = physics.staticStamp();
-    // A collider destroyed this frame leaves the simulation at the next step but is no longer cast
-    // against; a hit on it is cast again.
-    bool hitStillThere = !memo.hit || (memo.hitObject && !memo.hitObject->isDestroyed());
-    if (memo.valid && hitStillThere && memo.stamp == stamp && memo.mask == mask && memo.origin == origin &&
-        memo.direction == direction)
-        return memo.hit;
-    platform::RaycastHit hit;
-    memo.hit = physics.Raycast(origin, direction, length, hit, mask);
-    memo.valid = true;
-    memo.origin = origin;
-    memo.direction = direction;
-    memo.mask = mask;
-    memo.stamp = stamp;
-    if (memo.hit)
-        memo.hitObject = hit.gameObject;
-    else
-        memo.hitObject.Reset();
-    memo.normal = hit.normal;
-    return memo.hit;
-}
-
 void MateBehaviorController::HugGround(platform::PhysicsWorld& physics) {
     platform::Transform& t = transform();
     Vec3 p = t.position();
-    if (!Cast(physics, groundCast_, p + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
-              kGroundRayLength, rayLayerMask)) {
+    if (!groundCast_.Cast(physics, p + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
+                          kGroundRayLength, rayLayerMask)) {
         platform::RaycastHit hit;
         if (physics.Raycast(p + Vec3(0.0f, kFallRayLift, 0.0f), platform::math::kDown, kFallRayLength, hit,
                             rayLayerMask))
             t.SetPosition(Vec3(p.x, hit.point.y, p.z));
         return;
     }
-    if (!groundCast_.hitObject->CompareTag("Ground"))
+    const platform::RaycastHit& ground = groundCast_.hit();
+    if (!ground.gameObject->CompareTag("Ground"))
         return;
-    Vec3 forward = platform::math::ProjectOnPlane(t.forward(), groundCast_.normal);
+    Vec3 forward = platform::math::ProjectOnPlane(t.forward(), ground.normal);
     if (platform::math::Magnitude(forward) <= 1e-5f)
         return;
-    platform::Quat onSlope = platform::math::LookRotation(forward, groundCast_.normal);
+    platform::Quat onSlope = platform::math::LookRotation(forward, ground.normal);
     platform::Quat blended =
         platform::math::Slerp(t.rotation(), onSlope, kGroundBlend * scene().time().timeScale);
     Vec3 tilt = platform::math::ToEuler(blended);
@@ -746,10 +723,10 @@ void MateBehaviorController::AvoidObstacles(platform::PhysicsWorld& physics) {
     GameObject* origin = avoidanceRayTransform.Get();
     if (!origin)
         return;
-    if (!Cast(physics, obstacleCast_, origin->transform().position(), origin->transform().forward(),
-              kObstacleRayLength, rayLayerMask))
+    if (!obstacleCast_.Cast(physics, origin->transform().position(), origin->transform().forward(),
+                            kObstacleRayLength, rayLayerMask))
         return;
-    GameObject& hit = *obstacleCast_.hitObject.Get();
+    GameObject& hit = *obstacleCast_.hit().gameObject;
     if (!hit.CompareTag("Wall") && !hit.CompareTag("Water"))
         return;
     if (MateIdleBehavior* idle = myIdleBehavior.Get();

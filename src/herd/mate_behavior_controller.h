@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remembered_cast.h"
 #include "platform/audio/audio.h"
 #include "platform/math.h"
 #include "platform/render/material.h"
@@ -171,18 +172,6 @@ private:
     // One of the rays cast every frame, remembered with its answer. The ground, walls and water it meets
     // have no bodies, so the same ray gives the same answer until one of them changes (the physics
     // world's static stamp) or the member moves.
-    struct RememberedCast {
-        bool valid = false;
-        platform::Vec3 origin{0.0f}, direction{0.0f};
-        uint32_t mask = 0;
-        uint64_t stamp = 0;
-        bool hit = false;
-        platform::ObjectRef hitObject;
-        platform::Vec3 normal{0.0f};
-    };
-    // Casts the ray, or takes the remembered answer when it is still true. False for a miss.
-    static bool Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const platform::Vec3& origin,
-                     const platform::Vec3& direction, float length, uint32_t mask);
 
     platform::PhysicsWorld* Physics();
     void HugGround(platform::PhysicsWorld& physics);

@@ -134,38 +134,15 @@ platform::PhysicsWorld* EnemyBehaviorController::Physics() {
     return physics_;
 }
 
-bool EnemyBehaviorController::Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const Vec3& origin,
-                                   const Vec3& direction, float length, platform::RaycastHit& hit) {
-    uint64_t stamp = physics.staticStamp();
-    // A collider destroyed this frame is no longer cast against though it stays in the simulation until
-    // the next step: a hit on it is cast again.
-    bool hitStillThere = !memo.hit || (memo.hitObject && !memo.hitObject->isDestroyed());
-    if (memo.valid && hitStillThere && memo.stamp == stamp && memo.mask == rayLayerMask &&
-        memo.length == length && memo.origin == origin && memo.direction == direction) {
-        hit = memo.result;
-        return memo.hit;
-    }
-    memo.hit = physics.Raycast(origin, direction, length, hit, rayLayerMask);
-    memo.valid = true;
-    memo.origin = origin;
-    memo.direction = direction;
-    memo.length = length;
-    memo.mask = rayLayerMask;
-    memo.stamp = stamp;
-    memo.result = hit;
-    memo.hitObject = memo.hit ? hit.gameObject : nullptr;
-    return memo.hit;
-}
-
 void EnemyBehaviorController::HugGround() {
     platform::PhysicsWorld* physics = Physics();
     if (!physics)
         return;
     platform::Transform& t = transform();
-    platform::RaycastHit hit;
-    if (!Cast(*physics, groundCast_, t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
-              kGroundRayLength, hit))
+    if (!groundCast_.Cast(*physics, t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
+                          kGroundRayLength, rayLayerMask))
         return;
+    const platform::RaycastHit& hit = groundCast_.hit();
     if (hit.gameObject->CompareTag("Ground")) {
         platform::Quat from = t.rotation();
         float timeScale = scene().time().timeScale;
@@ -195,10 +172,10 @@ void EnemyBehaviorController::AvoidObstacles() {
         return;
     bool forest = myEnemyType == EnemyType::forestAnimal;
     Vec3 direction = forest ? origin->transform().forward() : transform().forward();
-    platform::RaycastHit hit;
-    if (!Cast(*physics, obstacleCast_, origin->transform().position(), direction, kObstacleRayLength, hit))
+    if (!obstacleCast_.Cast(*physics, origin->transform().position(), direction, kObstacleRayLength,
+                            rayLayerMask))
         return;
-    const GameObject& obstacle = *hit.gameObject;
+    const GameObject& obstacle = *obstacleCast_.hit().gameObject;
     if (forest && (obstacle.CompareTag("Wall") || obstacle.CompareTag("Water")))
         transform().Rotate(platform::math::kUp, IsFleeing() ? kFleeTurnDegrees : kTurnDegrees);
     else if (!forest && (obstacle.CompareTag("Ground") || obstacle.CompareTag("Wall")))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remembered_cast.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/material.h"
@@ -106,18 +107,6 @@ private:
 
     // The animals' rays meet only the ground, walls and water, colliders with no body: a ray cast again from
     // the same place the same way, while none of those colliders changed, meets what it met before.
-    struct RememberedCast {
-        bool valid = false;
-        platform::Vec3 origin{0.0f}, direction{0.0f};
-        float length = 0.0f;
-        uint32_t mask = 0;
-        uint64_t stamp = 0;
-        bool hit = false;
-        platform::ObjectRef hitObject;
-        platform::RaycastHit result;
-    };
-    bool Cast(platform::PhysicsWorld& physics, RememberedCast& memo, const platform::Vec3& origin,
-              const platform::Vec3& direction, float length, platform::RaycastHit& hit);
     platform::PhysicsWorld* Physics();
     platform::PhysicsWorld* physics_ = nullptr;
     RememberedCast groundCast_;
