@@ -667,17 +667,11 @@ void MateBehaviorController::Update() {
     // A foal carried in the player's mouth hangs where it is held.
     if (isSwimming || transform().parent())
         return;
-    platform::PhysicsWorld* physics = Physics();
+    platform::PhysicsWorld* physics = scene().GetSystem<platform::PhysicsWorld>();
     if (!physics)
         return;
     HugGround(*physics);
     AvoidObstacles(*physics);
-}
-
-platform::PhysicsWorld* MateBehaviorController::Physics() {
-    if (!physics_)
-        physics_ = scene().GetSystem<platform::PhysicsWorld>();
-    return physics_;
 }
 
 namespace {

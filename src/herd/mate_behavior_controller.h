@@ -173,7 +173,6 @@ private:
     // have no bodies, so the same ray gives the same answer until one of them changes (the physics
     // world's static stamp) or the member moves.
 
-    platform::PhysicsWorld* Physics();
     void HugGround(platform::PhysicsWorld& physics);
     void AvoidObstacles(platform::PhysicsWorld& physics);
     void SetKinematic(bool kinematic);
@@ -189,7 +188,6 @@ private:
     platform::Ref<SmoothLookAt> lookAt_;
     platform::Ref<platform::AudioSource> audio_;
     platform::MaterialPtr coatMaterial_, maneMaterial_;
-    platform::PhysicsWorld* physics_ = nullptr; // the scene's, found on first use; lives as long as it
     RememberedCast groundCast_, obstacleCast_;
     bool isDead_ = false;
 };

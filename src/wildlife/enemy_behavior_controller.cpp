@@ -128,14 +128,8 @@ void EnemyBehaviorController::Update() {
     AvoidObstacles();
 }
 
-platform::PhysicsWorld* EnemyBehaviorController::Physics() {
-    if (!physics_)
-        physics_ = scene().GetSystem<platform::PhysicsWorld>();
-    return physics_;
-}
-
 void EnemyBehaviorController::HugGround() {
-    platform::PhysicsWorld* physics = Physics();
+    platform::PhysicsWorld* physics = scene().GetSystem<platform::PhysicsWorld>();
     if (!physics)
         return;
     platform::Transform& t = transform();
@@ -167,7 +161,7 @@ void EnemyBehaviorController::AvoidObstacles() {
     if (myEnemyType != EnemyType::forestAnimal && myEnemyType != EnemyType::fish)
         return;
     GameObject* origin = avoidanceRayTransform.Get();
-    platform::PhysicsWorld* physics = Physics();
+    platform::PhysicsWorld* physics = scene().GetSystem<platform::PhysicsWorld>();
     if (!origin || !physics)
         return;
     bool forest = myEnemyType == EnemyType::forestAnimal;

@@ -107,8 +107,6 @@ private:
 
     // The animals' rays meet only the ground, walls and water, colliders with no body: a ray cast again from
     // the same place the same way, while none of those colliders changed, meets what it met before.
-    platform::PhysicsWorld* Physics();
-    platform::PhysicsWorld* physics_ = nullptr;
     RememberedCast groundCast_;
     RememberedCast obstacleCast_;
 
