@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "core/save_keys.h"
 #include "core/sim_manager.h"
 #include "platform/store/key_value_store.h"
 #include "wildlife/enemy_behavior_controller.h"
@@ -15,6 +16,17 @@
 #include "wildlife/proximity_enemy_spawner.h"
 
 namespace bench {
+
+// A slot whose herd is full: five members of mixed ages and levels.
+inline void StoreHerdOfFive(platform::KeyValueStore& store) {
+    const SaveKeys keys(0, 0);
+    const int levels[] = {3, 12, 15, 40, 80};
+    for (int k = 0; k < 5; ++k) {
+        store.SetInt(keys.HasMate(k), 1);
+        store.SetInt(keys.Member(k + 1, SaveKeys::kWolfLevel), levels[k]);
+        store.SetInt(keys.Member(k + 1, SaveKeys::kWolfAge), levels[k] < 15 ? 1 : 0);
+    }
+}
 
 struct BusyWorld {
     platform::MemoryStore store;
@@ -26,7 +38,9 @@ struct BusyWorld {
         return world;
     }
 
-    BusyWorld() {
+    explicit BusyWorld(bool withHerd = false) {
+        if (withHerd)
+            StoreHerdOfFive(store);
         host = std::make_unique<app::HeadlessHost>(store, 1);
         host->RunSeconds(3.0); // start-up, the pools filled, the spawn points awake
         platform::Scene& scene = host->scene();

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/host.h"
-#include "core/save_keys.h"
+#include "busy_world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "wildlife/enemy_behavior_controller.h"
@@ -31,23 +31,12 @@ void BM_FrameAtSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAtSpawn)->Unit(benchmark::kMicrosecond);
 
-// A slot whose herd is full: five members of mixed ages and levels.
-void StoreHerdOfFive(platform::KeyValueStore& store) {
-    const SaveKeys keys(0, 0);
-    const int levels[] = {3, 12, 15, 40, 80};
-    for (int k = 0; k < 5; ++k) {
-        store.SetInt(keys.HasMate(k), 1);
-        store.SetInt(keys.Member(k + 1, SaveKeys::kWolfLevel), levels[k]);
-        store.SetInt(keys.Member(k + 1, SaveKeys::kWolfAge), levels[k] < 15 ? 1 : 0);
-    }
-}
-
 // The horse walks a small square between two spawn points, so their animals come out and stay around it
 // however long the benchmark runs.
 void WalkAmongAnimals(benchmark::State& state, bool withHerd) {
     platform::MemoryStore store;
     if (withHerd)
-        StoreHerdOfFive(store);
+        bench::StoreHerdOfFive(store);
     app::HeadlessHost host(store, 1);
     host.RunSeconds(3.0);
     std::ostringstream sink;
@@ -82,7 +71,7 @@ BENCHMARK(BM_FrameWalkingWithHerdOfFive)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameAtSpawnWithHerdOfFive(benchmark::State& state) {
     platform::MemoryStore store;
-    StoreHerdOfFive(store);
+    bench::StoreHerdOfFive(store);
     app::HeadlessHost host(store, 1);
     host.RunSeconds(3.0);
     auto* physics = host.scene().GetSystem<platform::PhysicsWorld>();
