@@ -74,6 +74,58 @@ TEST(PhysicsBodies, ABodyFallingOnTheHeightfieldRestsAtTheTerrainsHeight) {
     }
 }
 
+// A terrain hands a sphere or a capsule only the triangles within its reach; these bodies touch the ground
+// only at a peak, on the far side of a cell's diagonal or with the side of a capsule, and must still be held.
+TEST(PhysicsBodies, ABodyTouchingTheHeightfieldAtAPeakOrAnEdgeIsStillHeld) {
+    // Flat at 0 with a 2 m peak at (4, 4); for x >= 7 a cliff rising to 3 m.
+    auto height = [](int x, int z) {
+        if (x == 4 && z == 4)
+            return 2.0f;
+        return x >= 7 ? 3.0f : 0.0f;
+    };
+    struct Case {
+        const char* name;
+        Vec3 start;
+        bool capsule;
+        Vec3 push; // velocity set every step, gravity off; zero for a fall onto the peak
+        Vec3 expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"sphere dropped on the peak", {4, 4, 4}, false, {}, {4, 2.3f, 4}, 0.02f},
+        {"capsule dropped on the peak", {4, 5, 4}, true, {}, {4, 3.0f, 4}, 0.02f},
+        // The cliff face between x = 6 and 7 leans at 71 degrees: the side of the capsule meets it first.
+        {"capsule pushed into the cliff", {2, 1.2f, 1.3f}, true, {2, 0, 0}, {6.0f, 1.2f, 1.3f}, 0.35f},
+        {"sphere pushed into the cliff", {2, 0.8f, 2.6f}, false, {2, 0, 0}, {6.0f, 0.8f, 2.6f}, 0.35f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene w;
+        GameObject& ground = w.Object("ground", {0, 0, 0});
+        w.Terrain(ground, 10, 10, 1.0f, {0, 0, 0}, height);
+        GameObject& o = w.Object("body", c.start);
+        auto& body = o.AddComponent<Rigidbody>();
+        if (c.push == Vec3(0.0f)) {
+            body.SetConstraints(RigidbodyConstraints::FreezePositionX |
+                                RigidbodyConstraints::FreezePositionZ | RigidbodyConstraints::FreezeRotation);
+        } else {
+            body.SetUseGravity(false);
+            body.SetConstraints(RigidbodyConstraints::FreezePositionY |
+                                RigidbodyConstraints::FreezePositionZ | RigidbodyConstraints::FreezeRotation);
+            o.AddComponent<Pusher>(c.push);
+        }
+        if (c.capsule) {
+            auto& cap = o.AddComponent<CapsuleCollider>();
+            cap.SetRadius(0.3f);
+            cap.SetHeight(2.0f);
+        } else {
+            w.Sphere(o, 0.3f);
+        }
+        w.Steps(200);
+        ExpectVec(o.transform().position(), c.expected, c.tolerance);
+    }
+}
+
 TEST(PhysicsBodies, VelocitySetEveryStepCoversTheExpectedDistance) {
     struct Case {
         const char* name;

@@ -129,6 +129,152 @@ bool ShouldInteract(const PhysicsObject& a, const PhysicsObject& b,
     return ((m[static_cast<size_t>(a.layer)] >> b.layer) & 1u) != 0;
 }
 
+// ------------------------------------------------------------ terrain contacts
+
+// What a terrain is being tested against in the pair the dispatcher is on: a sphere or capsule's core (a
+// segment, a point for a sphere) in the terrain's own frame, and how far from it a triangle can still give a
+// contact point. Set only around one pair's test, so queries and casts see the terrain as it is.
+struct TerrainProbe {
+    const btCollisionShape* terrain = nullptr;
+    btVector3 p0{0, 0, 0};
+    btVector3 p1{0, 0, 0};
+    double reach = 0.0;
+};
+thread_local const TerrainProbe* tProbe = nullptr;
+
+using DVec = std::array<double, 3>;
+
+DVec D(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+DVec Sub(const DVec& a, const DVec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+DVec Add(const DVec& a, const DVec& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+DVec Mul(const DVec& a, double k) {
+    return {a[0] * k, a[1] * k, a[2] * k};
+}
+double Dot(const DVec& a, const DVec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+DVec Cross(const DVec& a, const DVec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Length2(const DVec& a) {
+    return Dot(a, a);
+}
+
+// Squared distance from p to the triangle abc (the closest point by Voronoi regions).
+double PointTriangle2(const DVec& p, const DVec& a, const DVec& b, const DVec& c) {
+    DVec ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
+    double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return Length2(ap);
+    DVec bp = Sub(p, b);
+    double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return Length2(bp);
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return Length2(Sub(ap, Mul(ab, d1 / (d1 - d3))));
+    DVec cp = Sub(p, c);
+    double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return Length2(cp);
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return Length2(Sub(ap, Mul(ac, d2 / (d2 - d6))));
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return Length2(Sub(bp, Mul(Sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    double denom = va + vb + vc;
+    if (!(denom > 0))
+        return 0.0; // degenerate: say it is near
+    DVec q = Add(a, Add(Mul(ab, vb / denom), Mul(ac, vc / denom)));
+    return Length2(Sub(p, q));
+}
+
+// Squared distance between the segments p0p1 and q0q1.
+double SegmentSegment2(const DVec& p0, const DVec& p1, const DVec& q0, const DVec& q1) {
+    DVec d1 = Sub(p1, p0), d2 = Sub(q1, q0), r = Sub(p0, q0);
+    double a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+    double s = 0, t = 0;
+    if (a <= 1e-18 && e <= 1e-18)
+        return Length2(r);
+    if (a <= 1e-18) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        double c = Dot(d1, r);
+        if (e <= 1e-18) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            double b = Dot(d1, d2);
+            double denom = a * e - b * b;
+            s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    return Length2(Sub(Add(p0, Mul(d1, s)), Add(q0, Mul(d2, t))));
+}
+
+// Whether the triangle lies within `reach` of the probe's core, or could. A segment that meets the
+// triangle's plane is taken as near: only a triangle clearly out of reach is left out.
+bool Reachable(const TerrainProbe& probe, const btVector3* tri) {
+    DVec a = D(tri[0]), b = D(tri[1]), c = D(tri[2]);
+    DVec p0 = D(probe.p0), p1 = D(probe.p1);
+    double reach2 = probe.reach * probe.reach;
+    if (PointTriangle2(p0, a, b, c) <= reach2)
+        return true;
+    if (p0 == p1)
+        return false;
+    if (PointTriangle2(p1, a, b, c) <= reach2)
+        return true;
+    DVec n = Cross(Sub(b, a), Sub(c, a));
+    double s0 = Dot(n, Sub(p0, a)), s1 = Dot(n, Sub(p1, a));
+    if (s0 * s1 <= 0)
+        return true;
+    return SegmentSegment2(p0, p1, a, b) <= reach2 || SegmentSegment2(p0, p1, b, c) <= reach2 ||
+           SegmentSegment2(p0, p1, c, a) <= reach2;
+}
+
+// A heightfield that, while a pair test has set a probe for it, hands on only the triangles a sphere or a
+// capsule can reach. Bullet gives a convex every triangle under its bounding box and runs a full
+// closest-point test on each; one out of reach adds no point and changes nothing, so leaving it out keeps
+// every contact as it was.
+class Heightfield : public btHeightfieldTerrainShape {
+public:
+    using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        const TerrainProbe* probe = tProbe;
+        if (!probe || probe->terrain != this) {
+            btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+            return;
+        }
+        struct Near : btTriangleCallback {
+            btTriangleCallback* inner = nullptr;
+            const TerrainProbe* probe = nullptr;
+            void processTriangle(btVector3* tri, int part, int index) override {
+                if (Reachable(*probe, tri))
+                    inner->processTriangle(tri, part, index);
+            }
+        } near;
+        near.inner = callback;
+        near.probe = probe;
+        btHeightfieldTerrainShape::processAllTriangles(&near, aabbMin, aabbMax);
+    }
+};
+
 // A trigger only asks whether two shapes overlap. Bullet searches for how deep two convex shapes sink
 // into each other only once their cores (the shapes less their margins) meet, when they already overlap
 // by the margins at least; a trigger has no use for that depth, so it reports a token one instead.
@@ -327,6 +473,55 @@ struct Dispatcher : btCollisionDispatcher {
             it = it->second.seen + 1 < steps ? resting.erase(it) : std::next(it);
     }
 
+    // A sphere or a capsule (alone, or the one part of a body) against a terrain gets a probe for the test.
+    static bool Probe(const btCollisionObject& terrain, const btCollisionObject& other, TerrainProbe& probe) {
+        if (terrain.getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE)
+            return false;
+        btTransform pose;
+        const btCollisionShape* shape = Part(other, pose);
+        if (!shape)
+            return false;
+        btScalar radius = 0, half = 0;
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            const auto& capsule = *static_cast<const btCapsuleShape*>(shape);
+            if (capsule.getUpAxis() != 1)
+                return false;
+            radius = capsule.getRadius();
+            half = capsule.getHalfHeight();
+        } else {
+            return false;
+        }
+        const btTransform& at = terrain.getWorldTransform();
+        probe.terrain = terrain.getCollisionShape();
+        probe.p0 = at.invXform(pose(btVector3(0, half, 0)));
+        probe.p1 = half > 0 ? at.invXform(pose(btVector3(0, -half, 0))) : probe.p0;
+        // The manifold's breaking distance is the smaller of the two shapes'; the band covers rounding in
+        // Bullet's own tests, which stop on a tolerance.
+        btScalar breaking =
+            std::max(gContactBreakingThreshold,
+                     other.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+        constexpr double kBand = 0.01;
+        probe.reach = static_cast<double>(radius) + static_cast<double>(probe.terrain->getMargin()) +
+                      static_cast<double>(breaking) + kBand;
+        return true;
+    }
+
+    // Bullet's own test of the pair, with a probe set while a terrain is in it.
+    static void Test(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        TerrainProbe probe;
+        if (!Probe(a, b, probe) && !Probe(b, a, probe)) {
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            return;
+        }
+        tProbe = &probe;
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        tProbe = nullptr;
+    }
+
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -353,14 +548,14 @@ struct Dispatcher : btCollisionDispatcher {
                 return;
             if (still)
                 self.Hold(*pair.m_algorithm);
-            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            Test(pair, d, info);
             r.settled = still && pair.m_algorithm && self.StillHeld(*pair.m_algorithm);
             r.algorithm = pair.m_algorithm;
             r.pose0 = a->getWorldTransform();
             r.pose1 = b->getWorldTransform();
             return;
         }
-        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        Test(pair, d, info);
     }
 };
 
@@ -558,9 +753,9 @@ struct PhysicsWorld::Impl {
             if (!data)
                 break;
             r.terrain = data;
-            auto hf = std::make_unique<btHeightfieldTerrainShape>(
-                data->width, data->length, data->heights.data(), btScalar(data->minHeight),
-                btScalar(data->maxHeight), 1, false);
+            auto hf =
+                std::make_unique<Heightfield>(data->width, data->length, data->heights.data(),
+                                              btScalar(data->minHeight), btScalar(data->maxHeight), 1, false);
             hf->setLocalScaling(btVector3(data->cellSize, 1.0f, data->cellSize));
             hf->buildAccelerator();
             r.shape = std::move(hf);
