@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <btBulletDynamicsCommon.h>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -983,9 +984,35 @@ struct PhysicsWorld::Impl {
             if (!r.trigger)
                 WakeContacts(r.volume.get());
             MarkStaticAwake(r);
+        } else if (r.volume->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT &&
+                   BoundsHeld(*r.volume)) {
+            return;
         }
         world.updateSingleAabb(r.volume.get());
         casts.Touch(*r.volume);
+    }
+
+    // Whether bounding a volume riding on a body now would hand the broadphase the very box it holds. Such a
+    // volume is always active, so Bullet bounds it again itself before its next pair search, and a call that
+    // changes no box only moves the proxy up its stage's list, where Bullet's own call puts it anyway: it may
+    // be left out. The box is worked out as btCollisionWorld::updateSingleAabb does for an object that is
+    // not a rigid body.
+    bool BoundsHeld(const btCollisionObject& co) const {
+        const auto* proxy = static_cast<const btDbvtProxy*>(co.getBroadphaseHandle());
+        if (!proxy || !co.isActive() || proxy->stage == btDbvtBroadphase::STAGECOUNT)
+            return false;
+        btVector3 low, high;
+        co.getCollisionShape()->getAabb(co.getWorldTransform(), low, high);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        low -= threshold;
+        high += threshold;
+        if (!((high - low).length2() < btScalar(1e12)))
+            return false;
+        auto same = [](const btVector3& a, const btVector3& b) {
+            return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0;
+        };
+        return same(low, proxy->m_aabbMin) && same(high, proxy->m_aabbMax);
     }
 
     void ForgetPairs(const Collider& c) {
@@ -1084,6 +1111,7 @@ struct PhysicsWorld::Impl {
                 SyncCollider(*r);
     }
 
+    // Most colliders have not moved: this part stays inline and small.
     void SyncCollider(ColliderRecord& r) {
         GameObject& o = *r.object;
         if (o.isDestroyed()) {
@@ -1096,13 +1124,33 @@ struct PhysicsWorld::Impl {
         int layer = PhysicsLayer(o.layer());
         if (stamp == r.syncedStamp && layer == r.layer)
             return;
+        SyncMoved(r, stamp, layer);
+    }
+
+    [[gnu::noinline]] void SyncMoved(ColliderRecord& r, uint64_t stamp, int layer) {
         r.syncedStamp = stamp;
-        if (layer != r.layer || FindBody(o) != r.body || ScaleChanged(r)) {
+        if (layer != r.layer || !SameBody(r) || ScaleChanged(r)) {
             Detach(r);
             Attach(r);
             return;
         }
         MoveVolume(r);
+    }
+
+    // FindBody(o) == r.body without the lookups where that is certain. A body that appears on or above a
+    // collider's object, or goes, re-attaches the colliders it concerns at once (Register, RemoveBody), so
+    // only re-parenting can have changed the answer since; a collider hung straight under its body's
+    // object, or on it, has the same body as long as it stays there.
+    bool SameBody(const ColliderRecord& r) const {
+        if (r.body) {
+            const GameObject& o = *r.object;
+            const Transform* parent = o.transform().parent();
+            if (r.body->object == &o || (parent && &parent->gameObject() == r.body->object)) {
+                assert(FindBody(*r.object) == r.body);
+                return true;
+            }
+        }
+        return FindBody(*r.object) == r.body;
     }
 
     void SyncBodies(bool snapshot) {
