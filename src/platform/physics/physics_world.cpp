@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <array>
 #include <btBulletDynamicsCommon.h>
@@ -69,6 +70,7 @@ struct PhysicsObject {
     int layer = 0;
     GameObject* object = nullptr;
     BodyRecord* body = nullptr; // the body it moves with; a body points at itself
+    btScalar breaking = 0;      // its shape's contact breaking distance, kept as its shape is made
 };
 
 struct ColliderRecord : PhysicsObject {
@@ -233,11 +235,12 @@ bool Reachable(const TerrainProbe& probe, const btVector3* tri) {
     DVec a = D(tri[0]), b = D(tri[1]), c = D(tri[2]);
     DVec p0 = D(probe.p0), p1 = D(probe.p1);
     double reach2 = probe.reach * probe.reach;
-    if (PointTriangle2(p0, a, b, c) <= reach2)
+    // The lower end first: it is the one that touches the ground.
+    if (PointTriangle2(p1, a, b, c) <= reach2)
         return true;
     if (p0 == p1)
         return false;
-    if (PointTriangle2(p1, a, b, c) <= reach2)
+    if (PointTriangle2(p0, a, b, c) <= reach2)
         return true;
     DVec n = Cross(Sub(b, a), Sub(c, a));
     double s0 = Dot(n, Sub(p0, a)), s1 = Dot(n, Sub(p1, a));
@@ -262,16 +265,20 @@ public:
             btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
             return;
         }
+        // Triangles clear of the box are left out first, as the test that follows would leave them out.
         struct Near : btTriangleCallback {
             btTriangleCallback* inner = nullptr;
             const TerrainProbe* probe = nullptr;
+            btVector3 boxMin, boxMax;
             void processTriangle(btVector3* tri, int part, int index) override {
-                if (Reachable(*probe, tri))
+                if (TestTriangleAgainstAabb2(tri, boxMin, boxMax) && Reachable(*probe, tri))
                     inner->processTriangle(tri, part, index);
             }
         } near;
         near.inner = callback;
         near.probe = probe;
+        near.boxMin = aabbMin;
+        near.boxMax = aabbMax;
         btHeightfieldTerrainShape::processAllTriangles(&near, aabbMin, aabbMax);
     }
 };
@@ -500,9 +507,11 @@ struct Dispatcher : btCollisionDispatcher {
         probe.p1 = half > 0 ? at.invXform(pose(btVector3(0, -half, 0))) : probe.p0;
         // The manifold's breaking distance is the smaller of the two shapes'; the band covers rounding in
         // Bullet's own tests, which stop on a tolerance.
-        btScalar breaking =
-            std::max(gContactBreakingThreshold,
-                     other.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+        const PhysicsObject* user = UserOf(&other);
+        btScalar breaking = std::max(
+            gContactBreakingThreshold,
+            user ? user->breaking
+                 : other.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
         constexpr double kBand = 0.01;
         probe.reach = static_cast<double>(radius) + static_cast<double>(probe.terrain->getMargin()) +
                       static_cast<double>(breaking) + kBand;
@@ -856,6 +865,7 @@ struct PhysicsWorld::Impl {
                     m->shape.get());
             rb.setCollisionShape(b.compound.get());
         }
+        b.breaking = rb.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
         ApplyConfig(b);
         world.addRigidBody(&rb);
         world.updateSingleAabb(&rb);
@@ -935,6 +945,7 @@ struct PhysicsWorld::Impl {
         r.motion = r.body ? Motion::Kinematic : Motion::Static;
         auto co = std::make_unique<btCollisionObject>();
         co->setCollisionShape(r.shape.get());
+        r.breaking = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
         co->setUserPointer(static_cast<PhysicsObject*>(&r));
         int flags = r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (r.trigger)
