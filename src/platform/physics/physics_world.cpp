@@ -680,6 +680,10 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Rank> order;       // `found` sorted by pair, then depth
     std::vector<Contact> contacts; // the deepest point of each pair, by pair
+    // The last sort of points that came one per pair: their pairs in manifold order, and the order found.
+    std::vector<uint64_t> sortedKeys;
+    std::vector<uint32_t> sortedOrder;
+    bool sortedValid = false;
     std::vector<ActivePair> active, nextActive;
     // Slots of the colliders that move with a body, by slot; rebuilt after attachments change.
     std::vector<size_t> followers;
@@ -1273,16 +1277,39 @@ struct PhysicsWorld::Impl {
                     AddContact(ca, cb, oa, ob, pt);
             }
         }
+        contacts.clear();
+        // Points of pairs that each gave one, in the same pairs manifold by manifold as last step, sort as
+        // they did then.
+        if (sortedValid && order.size() == sortedKeys.size() &&
+            std::equal(order.begin(), order.end(), sortedKeys.begin(),
+                       [](const Rank& r, uint64_t key) { return r.key == key; })) {
+            for (uint32_t i : sortedOrder)
+                contacts.push_back(found[i]);
+            return;
+        }
+        sortedKeys.clear();
+        for (const Rank& r : order)
+            sortedKeys.push_back(r.key);
         // Sorting small ranks moves less than sorting the points and takes the same steps (the index is
         // no part of the order), so points of equal depth keep the order they always had.
         std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
             return a.key != b.key ? a.key < b.key : a.distance < b.distance;
         });
         // Keep the deepest point of each pair.
-        contacts.clear();
+        bool onePerPair = true;
+        for (const Rank& r : order) {
+            if (!contacts.empty() && contacts.back().key == r.key) {
+                onePerPair = false;
+                continue;
+            }
+            contacts.push_back(found[r.index]);
+        }
+        sortedOrder.clear();
+        sortedValid = onePerPair; // with several points to a pair, their depths decide: sorted every step
+        if (!onePerPair)
+            return;
         for (const Rank& r : order)
-            if (contacts.empty() || contacts.back().key != r.key)
-                contacts.push_back(found[r.index]);
+            sortedOrder.push_back(r.index);
     }
 
     static btVector3 VelocityAt(const PhysicsObject* o, const btVector3& p) {
