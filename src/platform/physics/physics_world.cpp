@@ -569,9 +569,15 @@ struct Dispatcher : btCollisionDispatcher {
     }
 };
 
+// Every object goes into the world with its layer as its proxy's filter group, which nothing else reads
+// (this filter replaces Bullet's group test, and every query brings its own): a moving volume's search of
+// the broadphase turns away the layers it never meets without reading the objects it passes.
 struct PairFilter : btOverlapFilterCallback {
     const std::array<uint32_t, kLayerCount>* matrix = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        uint32_t row = (*matrix)[static_cast<size_t>(p0->m_collisionFilterGroup) & (kLayerCount - 1)];
+        if (((row >> (p1->m_collisionFilterGroup & (kLayerCount - 1))) & 1u) == 0)
+            return false;
         auto* a = UserOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         auto* b = UserOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         return a && b && ShouldInteract(*a, *b, *matrix);
@@ -871,7 +877,7 @@ struct PhysicsWorld::Impl {
         }
         b.breaking = rb.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
         ApplyConfig(b);
-        world.addRigidBody(&rb);
+        world.addRigidBody(&rb, b.layer, btBroadphaseProxy::AllFilter);
         world.updateSingleAabb(&rb);
         if (b.hasShape) // ties between colliders go to the one registered first
             casts.Add(rb, b.layer, b.members.front()->owner->physicsId_, true);
@@ -963,7 +969,7 @@ struct PhysicsWorld::Impl {
             r.volume->forceActivationState(DISABLE_DEACTIVATION);
         else
             MarkStaticAwake(r);
-        world.addCollisionObject(r.volume.get());
+        world.addCollisionObject(r.volume.get(), r.layer, btBroadphaseProxy::AllFilter);
         casts.Add(*r.volume, r.layer, r.owner->physicsId_, r.body != nullptr);
     }
 
@@ -1448,7 +1454,7 @@ struct PhysicsWorld::Impl {
             if (r && r->volume && (layers & LayerMask::Bit(r->layer))) {
                 casts.Remove(*r->volume);
                 world.removeCollisionObject(r->volume.get());
-                world.addCollisionObject(r->volume.get());
+                world.addCollisionObject(r->volume.get(), r->layer, btBroadphaseProxy::AllFilter);
                 casts.Add(*r->volume, r->layer, r->owner->physicsId_, r->body != nullptr);
                 if (r->motion == Motion::Static)
                     MarkStaticAwake(*r);
