@@ -94,12 +94,14 @@ void CastIndex::Add(btCollisionObject& co, int layer, uint32_t order, bool movin
     e.layer = static_cast<uint8_t>(layer);
     e.moving = moving;
     btDbvt& tree = trees_[e.layer];
-    e.leaf = tree.insert(Grown(e.proxy->leaf->volume, moving), nullptr);
+    const btDbvtVolume grown = Grown(e.proxy->leaf->volume, moving);
+    e.leaf = tree.insert(grown, nullptr);
     e.leaf->dataAsInt = static_cast<int>(index);
     occupied_ |= 1u << e.layer;
     auto& members = members_[e.layer];
     e.slot = static_cast<uint32_t>(members.size());
     members.push_back(index);
+    boxes_[e.layer].push_back(Box{grown.Mins(), grown.Maxs()});
     co.setUserIndex3(static_cast<int>(index));
     Watch(index);
 }
@@ -113,10 +115,13 @@ void CastIndex::Remove(btCollisionObject& co) {
     if (tree.empty())
         occupied_ &= ~(1u << e->layer);
     auto& members = members_[e->layer];
+    auto& boxes = boxes_[e->layer];
     uint32_t moved = members.back();
     members[e->slot] = moved;
+    boxes[e->slot] = boxes.back();
     entries_[moved].slot = e->slot;
     members.pop_back();
+    boxes.pop_back();
     co.setUserIndex3(-1);
     e->co = nullptr;
     e->proxy = nullptr;
@@ -139,6 +144,12 @@ void CastIndex::Watch(uint32_t index) {
     watch_.push_back(index);
 }
 
+void CastIndex::SetLeaf(Entry& e, const btDbvtVolume& v) {
+    btDbvtVolume volume = v;
+    trees_[e.layer].update(e.leaf, volume);
+    boxes_[e.layer][e.slot] = Box{v.Mins(), v.Maxs()};
+}
+
 void CastIndex::Refresh() {
     stale_ = false;
     size_t kept = 0;
@@ -149,10 +160,8 @@ void CastIndex::Refresh() {
             continue;
         }
         const btDbvtVolume& now = e.proxy->leaf->volume;
-        if (!e.leaf->volume.Contain(now)) {
-            btDbvtVolume grown = Grown(now, e.moving);
-            trees_[e.layer].update(e.leaf, grown);
-        }
+        if (!e.leaf->volume.Contain(now))
+            SetLeaf(e, Grown(now, e.moving));
         if (!e.moving && Settled(*e.co)) {
             e.watched = false;
             continue;
@@ -198,11 +207,18 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
         auto layer = static_cast<size_t>(__builtin_ctz(rest));
         const auto& members = members_[layer];
         if (members.size() <= kListedLayer) {
-            for (uint32_t index : members) {
+            auto apart = [&](const btVector3& lo, const btVector3& hi) {
+                return lo.x() > high.x() || hi.x() < low.x() || lo.y() > high.y() || hi.y() < low.y() ||
+                       lo.z() > high.z() || hi.z() < low.z();
+            };
+            // A leaf holds Bullet's volume, so a leaf clear of the segment spares reading Bullet's.
+            const auto& boxes = boxes_[layer];
+            for (size_t k = 0; k < members.size(); ++k) {
+                if (apart(boxes[k].low, boxes[k].high))
+                    continue;
+                uint32_t index = members[k];
                 const btDbvtVolume& v = entries_[index].proxy->leaf->volume;
-                const btVector3 &lo = v.Mins(), &hi = v.Maxs();
-                if (lo.x() > high.x() || hi.x() < low.x() || lo.y() > high.y() || hi.y() < low.y() ||
-                    lo.z() > high.z() || hi.z() < low.z())
+                if (apart(v.Mins(), v.Maxs()))
                     continue;
                 if (test.Meets(v))
                     found_.push_back(index);

@@ -9,8 +9,9 @@
 // query finds. Candidates are tested in the order given when they were added (ties in distance go to the
 // lower), not in the trees' order, which depends on their history.
 //
-// A layer with few objects is not walked as a tree but read straight from Bullet: a few large walls make
-// every node above them as large as the world, so a ray would visit most of the tree anyway.
+// A layer with few objects is not walked as a tree but read as a list of its leaves' volumes, kept beside
+// it, and Bullet's volume only for the leaves the ray's box meets: a few large walls make every node above
+// them as large as the world, so a ray would visit most of the tree anyway.
 //
 // Bullet changes an object's broadphase volume only while stepping (for objects that are active), in
 // updateSingleAabb and when the object enters the world. Objects that can move on their own (bodies and the
@@ -69,8 +70,15 @@ private:
     void Watch(uint32_t index);
     void Refresh();
 
+    // A leaf's volume, copied beside its layer's list so that reading a listed layer walks one array.
+    struct Box {
+        btVector3 low, high;
+    };
+    void SetLeaf(Entry& e, const btDbvtVolume& v);
+
     std::array<btDbvt, kLayers> trees_;
     std::array<std::vector<uint32_t>, kLayers> members_; // each layer's entries, in no order
+    std::array<std::vector<Box>, kLayers> boxes_;        // their leaves' volumes, by the same slots
     uint32_t occupied_ = 0;                              // layers whose trees are not empty
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
