@@ -207,18 +207,21 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
         auto layer = static_cast<size_t>(__builtin_ctz(rest));
         const auto& members = members_[layer];
         if (members.size() <= kListedLayer) {
-            auto apart = [&](const btVector3& lo, const btVector3& hi) {
-                return lo.x() > high.x() || hi.x() < low.x() || lo.y() > high.y() || hi.y() < low.y() ||
-                       lo.z() > high.z() || hi.z() < low.z();
-            };
-            // A leaf holds Bullet's volume, so a leaf clear of the segment spares reading Bullet's.
-            const auto& boxes = boxes_[layer];
-            for (size_t k = 0; k < members.size(); ++k) {
-                if (apart(boxes[k].low, boxes[k].high))
+            // A leaf holds Bullet's volume, so a leaf clear of the segment's box spares reading Bullet's.
+            const Box* boxes = boxes_[layer].data();
+            const uint32_t* ids = members.data();
+            const size_t count = members.size();
+            const btScalar lx = low.x(), ly = low.y(), lz = low.z();
+            const btScalar hx = high.x(), hy = high.y(), hz = high.z();
+            for (size_t k = 0; k < count; ++k) {
+                const Box& b = boxes[k];
+                if (b.low.x() > hx || b.high.x() < lx || b.low.z() > hz || b.high.z() < lz ||
+                    b.low.y() > hy || b.high.y() < ly)
                     continue;
-                uint32_t index = members[k];
+                uint32_t index = ids[k];
                 const btDbvtVolume& v = entries_[index].proxy->leaf->volume;
-                if (apart(v.Mins(), v.Maxs()))
+                const btVector3 &lo = v.Mins(), &hi = v.Maxs();
+                if (lo.x() > hx || hi.x() < lx || lo.y() > hy || hi.y() < ly || lo.z() > hz || hi.z() < lz)
                     continue;
                 if (test.Meets(v))
                     found_.push_back(index);
