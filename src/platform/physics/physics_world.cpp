@@ -82,6 +82,8 @@ struct ColliderRecord : PhysicsObject {
     std::unique_ptr<btCollisionObject> volume;     // null while part of its body's shape
     bool member = false;
     Vec3 scale{1.0f};
+    Vec3 center{0.0f};              // the owner's, as of the last attach (a change of it re-attaches)
+    Quat basisRotation{1, 0, 0, 0}; // the rotation the volume's basis was last made from
     uint64_t syncedStamp = 0;
     bool awakeStatic = false; // a static added or moved: awake for one step so sleeping bodies meet it
 };
@@ -961,6 +963,8 @@ struct PhysicsWorld::Impl {
         if (r.trigger)
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         co->setCollisionFlags(flags);
+        r.center = r.owner->center();
+        r.basisRotation = o.transform().rotation();
         btTransform pose = VolumePose(r);
         co->setWorldTransform(pose);
         co->setInterpolationWorldTransform(pose);
@@ -998,42 +1002,64 @@ struct PhysicsWorld::Impl {
     void MoveVolume(ColliderRecord& r) {
         if (!r.volume)
             return;
-        btTransform pose = VolumePose(r);
-        r.volume->setWorldTransform(pose);
-        r.volume->setInterpolationWorldTransform(pose);
+        btCollisionObject& co = *r.volume;
+        btTransform pose;
+        if (r.terrain) {
+            pose = VolumePose(r);
+        } else {
+            // VolumePose's result, but for the basis: made again only when the rotation changed.
+            const Transform& t = r.object->transform();
+            Quat q = t.rotation();
+            if (std::memcmp(&q, &r.basisRotation, sizeof q) == 0) {
+                pose.setBasis(co.getWorldTransform().getBasis());
+            } else {
+                pose.setRotation(Bt(q));
+                r.basisRotation = q;
+            }
+            // A centre of zero moves a point with no zero coordinate by nothing, to the bit.
+            Vec3 p = t.position();
+            bool atOrigin = r.center == Vec3(0.0f) && p.x != 0.0f && p.y != 0.0f && p.z != 0.0f;
+            pose.setOrigin(Bt(atOrigin ? p : t.TransformPoint(r.center)));
+        }
+        co.setWorldTransform(pose);
+        co.setInterpolationWorldTransform(pose);
         if (r.motion == Motion::Static) {
             if (!r.trigger)
-                WakeContacts(r.volume.get());
+                WakeContacts(&co);
             MarkStaticAwake(r);
-        } else if (r.volume->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT &&
-                   BoundsHeld(*r.volume)) {
+        } else if (co.getInternalType() == btCollisionObject::CO_COLLISION_OBJECT) {
+            BoundRider(co);
             return;
         }
-        world.updateSingleAabb(r.volume.get());
-        casts.Touch(*r.volume);
+        world.updateSingleAabb(&co);
+        casts.Touch(co);
     }
 
-    // Whether bounding a volume riding on a body now would hand the broadphase the very box it holds. Such a
-    // volume is always active, so Bullet bounds it again itself before its next pair search, and a call that
-    // changes no box only moves the proxy up its stage's list, where Bullet's own call puts it anyway: it may
-    // be left out. The box is worked out as btCollisionWorld::updateSingleAabb does for an object that is
-    // not a rigid body.
-    bool BoundsHeld(const btCollisionObject& co) const {
-        const auto* proxy = static_cast<const btDbvtProxy*>(co.getBroadphaseHandle());
-        if (!proxy || !co.isActive() || proxy->stage == btDbvtBroadphase::STAGECOUNT)
-            return false;
+    // Bounds a volume riding on a body as btCollisionWorld::updateSingleAabb does for an object that is not a
+    // rigid body, but leaves out a call that would hand the broadphase the very box it holds. Such a volume
+    // is always active, so Bullet bounds it again itself before its next pair search; a call that changes no
+    // box only moves the proxy up its stage's list, where Bullet's own call puts it anyway.
+    void BoundRider(btCollisionObject& co) {
+        auto* proxy = static_cast<btDbvtProxy*>(co.getBroadphaseHandle());
         btVector3 low, high;
         co.getCollisionShape()->getAabb(co.getWorldTransform(), low, high);
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
         low -= threshold;
         high += threshold;
-        if (!((high - low).length2() < btScalar(1e12)))
-            return false;
+        if (!proxy || !((high - low).length2() < btScalar(1e12))) {
+            world.updateSingleAabb(&co); // Bullet's own handling of a box too large to be true
+            casts.Touch(co);
+            return;
+        }
         auto same = [](const btVector3& a, const btVector3& b) {
             return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0;
         };
-        return same(low, proxy->m_aabbMin) && same(high, proxy->m_aabbMax);
+        if (co.isActive() && proxy->stage != btDbvtBroadphase::STAGECOUNT && same(low, proxy->m_aabbMin) &&
+            same(high, proxy->m_aabbMax))
+            return;
+        world.getBroadphase()->setAabb(proxy, low, high, world.getDispatcher());
+        casts.Touch(co);
     }
 
     void ForgetPairs(const Collider& c) {
