@@ -442,6 +442,28 @@ TEST(PhysicsTriggers, OneStepDispatchesExitsThenEntersThenCollisionsInRegistrati
               (Log{"gateA-ball", "ball-gateA", "gateB+ball", "ball+gateB", "wall*ball", "ball*wall"}));
 }
 
+// The step's pairs are as many as the step before's, but not the same ones: the ball swaps the two gates it
+// stands in for two others, back and forth, and every change is heard in registration order.
+TEST(PhysicsTriggers, SwappingPairsForAsManyOthersInOneStepExitsAndEnters) {
+    PhysicsScene w;
+    for (const char* name : {"gateA", "gateB", "gateC", "gateD"})
+        w.Box(w.Logged(name, {name[4] == 'A' || name[4] == 'C' ? 0.0f : 10.0f, 0, 0}), Vec3(2.0f), true);
+    GameObject& ball = w.Logged("ball", {0, 0, 0});
+    w.FloatingBody(ball);
+    w.Sphere(ball, 0.5f);
+    w.Steps(3);
+    EXPECT_EQ(w.TakeLog(), (Log{"gateA+ball", "ball+gateA", "gateC+ball", "ball+gateC"}));
+    const Log toB{"gateA-ball", "ball-gateA", "gateC-ball", "ball-gateC",
+                  "gateB+ball", "ball+gateB", "gateD+ball", "ball+gateD"};
+    const Log toA{"gateB-ball", "ball-gateB", "gateD-ball", "ball-gateD",
+                  "gateA+ball", "ball+gateA", "gateC+ball", "ball+gateC"};
+    for (int i = 0; i < 6; ++i) {
+        ball.transform().SetPosition({i % 2 ? 0.0f : 10.0f, 0, 0});
+        w.Steps(2);
+        EXPECT_EQ(w.TakeLog(), i % 2 ? toA : toB) << "swap " << i;
+    }
+}
+
 // Disables or destroys something when it hears of the ball.
 class Reaction : public Component {
 public:
