@@ -238,12 +238,18 @@ bool Reachable(const TerrainProbe& probe, const btVector3* tri) {
     DVec p0 = D(probe.p0), p1 = D(probe.p1);
     double reach2 = probe.reach * probe.reach;
     // The lower end first: it is the one that touches the ground.
-    if (PointTriangle2(p1, a, b, c) <= reach2)
+    double d1 = PointTriangle2(p1, a, b, c);
+    if (d1 <= reach2)
         return true;
     if (p0 == p1)
         return false;
-    if (PointTriangle2(p0, a, b, c) <= reach2)
+    double d0 = PointTriangle2(p0, a, b, c);
+    if (d0 <= reach2)
         return true;
+    // Along the segment the distance changes no faster than the segment's length, so no point of it comes
+    // nearer than this.
+    if ((std::sqrt(d0) + std::sqrt(d1) - std::sqrt(Length2(Sub(p1, p0)))) * 0.5 > probe.reach)
+        return false;
     DVec n = Cross(Sub(b, a), Sub(c, a));
     double s0 = Dot(n, Sub(p0, a)), s1 = Dot(n, Sub(p1, a));
     if (s0 * s1 <= 0)
