@@ -222,6 +222,19 @@ struct UnitSolid {
     }
 };
 
+// Every triangle counter-clockwise seen from outside, so back faces can be culled: the solids are convex
+// and centred on the origin, so outside is away from it.
+UnitSolid FacingOut(UnitSolid s) {
+    for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
+        const Vec3& a = s.vertices[s.indices[t]].pos;
+        const Vec3& b = s.vertices[s.indices[t + 1]].pos;
+        const Vec3& c = s.vertices[s.indices[t + 2]].pos;
+        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
+            std::swap(s.indices[t + 1], s.indices[t + 2]);
+    }
+    return s;
+}
+
 UnitSolid MakeBox() {
     UnitSolid s;
     const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -448,7 +461,8 @@ private:
     void AddBillboard(const Vec3& center, float size, const Color& c, const Vec3& right, const Vec3& up);
     TerrainMesh* TerrainFor(const std::shared_ptr<const TerrainHeights>& data);
     void DrawTerrain();
-    void DrawSolids(const std::vector<SolidInstance>* lists, GLuint program);
+    // Culls back faces where `front` is the winding an unmirrored part shows; zero draws both sides.
+    void DrawSolids(const std::vector<SolidInstance>* lists, GLuint program, GLenum front);
     void FlushWorld(std::vector<WorldVertex>& batch);
     ShadowPlan PlanShadows(Scene& scene, const Light* sun, const Daylight& d, const Vec3& camPos,
                            const Vec3& camForward);
@@ -479,8 +493,10 @@ private:
     int shadowTexSize_ = 0;
     GLint uAtlas_ = -1;
     std::vector<WorldVertex> translucent_, blobs_;
-    // Per shape: the opaque parts, the translucent ones, and the opaque ones that cast shadows.
-    std::vector<SolidInstance> opaque_[3], glass_[3], casters_[3];
+    // Per shape, then per shape again for mirrored parts (their faces wind the other way): the opaque
+    // parts, the translucent ones, and the opaque ones that cast shadows.
+    static constexpr int kSolidLists = 6;
+    std::vector<SolidInstance> opaque_[kSolidLists], glass_[kSolidLists], casters_[kSolidLists];
     std::vector<HudVertex> hud_;
     std::vector<TerrainMesh> terrains_;
     std::unordered_map<uint64_t, Motion> motion_;
@@ -577,7 +593,7 @@ bool GlSceneRenderer::Init(std::string& error) {
     glGenVertexArrays(3, solidVao_);
     glGenBuffers(3, solidVbo_);
     glGenBuffers(3, solidIbo_);
-    const UnitSolid solids[3] = {MakeBox(), MakeBall(), MakeCone()};
+    const UnitSolid solids[3] = {FacingOut(MakeBox()), FacingOut(MakeBall()), FacingOut(MakeCone())};
     for (int i = 0; i < 3; ++i) {
         glBindVertexArray(solidVao_[i]);
         glBindBuffer(GL_ARRAY_BUFFER, solidVbo_[i]);
@@ -694,8 +710,9 @@ void GlSceneRenderer::ClearScreen(const Color& sky) {
 
 void GlSceneRenderer::AddSolid(bool translucent, bool caster, PartShape shape, const glm::mat4& m,
                                const Color& c) {
-    auto i = static_cast<size_t>(shape);
-    SolidInstance s{m, glm::transpose(glm::inverse(glm::mat3(m))), c};
+    glm::mat3 linear(m);
+    auto i = static_cast<size_t>(shape) + (glm::determinant(linear) < 0 ? 3 : 0);
+    SolidInstance s{m, glm::transpose(glm::inverse(linear)), c};
     (translucent ? glass_ : opaque_)[i].push_back(s);
     if (caster && !translucent)
         casters_[i].push_back(s);
@@ -1011,21 +1028,28 @@ void GlSceneRenderer::FlushWorld(std::vector<WorldVertex>& batch) {
     ++submitted_.drawCalls;
 }
 
-// One instanced draw per shape.
-void GlSceneRenderer::DrawSolids(const std::vector<SolidInstance>* lists, GLuint program) {
+// One instanced draw per shape, and one more for its mirrored parts.
+void GlSceneRenderer::DrawSolids(const std::vector<SolidInstance>* lists, GLuint program, GLenum front) {
     glUseProgram(program);
-    for (int i = 0; i < 3; ++i) {
-        if (lists[i].empty())
+    if (front)
+        glEnable(GL_CULL_FACE);
+    for (int l = 0; l < kSolidLists; ++l) {
+        const int i = l % 3;
+        if (lists[l].empty())
             continue;
+        if (front)
+            glFrontFace(l < 3 ? front : front == GL_CW ? GL_CCW : GL_CW);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[i].size() * sizeof(SolidInstance)),
-                     lists[i].data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[l].size() * sizeof(SolidInstance)),
+                     lists[l].data(), GL_STREAM_DRAW);
         glBindVertexArray(solidVao_[i]);
         glDrawElementsInstanced(GL_TRIANGLES, solidIndexCount_[i], GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(lists[i].size()));
+                                static_cast<GLsizei>(lists[l].size()));
         ++submitted_.drawCalls;
     }
     glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 GlSceneRenderer::ShadowPlan GlSceneRenderer::PlanShadows(Scene& scene, const Light* sun, const Daylight& d,
@@ -1091,7 +1115,8 @@ void GlSceneRenderer::DrawShadowMap(const ShadowPlan& plan) {
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(glGetUniformLocation(depthProgram_, "uLightViewProj"), 1, GL_FALSE,
                        glm::value_ptr(plan.lightViewProj));
-    DrawSolids(casters_, depthProgram_);
+    // A solid's nearest faces to the sun face it: culling the others leaves the same depths.
+    DrawSolids(casters_, depthProgram_, GL_CCW);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     glEnable(GL_SCISSOR_TEST);
@@ -1174,7 +1199,7 @@ void GlSceneRenderer::PrepareWorld(Scene& scene) {
     stats_.skyColor = skyColor;
     plan.sky = skyColor;
     for (auto* lists : {opaque_, glass_, casters_})
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < kSolidLists; ++i)
             lists[i].clear();
     translucent_.clear();
     blobs_.clear();
@@ -1278,7 +1303,9 @@ void GlSceneRenderer::SubmitWorld() {
         SetWorldUniforms(program, plan.viewProj, plan.camPos, plan.daylight, plan.fog, plan.fogStart,
                          plan.fogEnd, plan.flash, shadows);
     glUseProgram(solidProgram_);
-    DrawSolids(opaque_, solidProgram_);
+    // The view's flip of Z turns the winding a part shows: its outside is clockwise on screen. Closed and
+    // opaque, a solid hides its own back faces, so culling them changes nothing drawn.
+    DrawSolids(opaque_, solidProgram_, GL_CW);
     glUseProgram(plainProgram_);
     DrawTerrain();
     glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), 0, 0, 0);
@@ -1287,7 +1314,7 @@ void GlSceneRenderer::SubmitWorld() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     FlushWorld(blobs_);
-    DrawSolids(glass_, solidProgram_);
+    DrawSolids(glass_, solidProgram_, 0); // through the glass its far side shows
     glUseProgram(plainProgram_);
     FlushWorld(translucent_);
     glDepthMask(GL_TRUE);
