@@ -839,11 +839,13 @@ void GlSceneRenderer::AddParticles(Scene& scene, const Camera& cam, float farDis
         Vec3 origin = (pl.aroundCamera ? camPos : ps->transform().position()) + Vec3(0, pl.height, 0);
         if (!pl.aroundCamera && glm::distance(origin, camPos) > farDist + pl.spread)
             continue;
+        // The system's object, not its address, tells systems apart: the same play draws the same sparks.
+        const ObjectId id = ps->gameObject().id();
+        const uint32_t system = Hash(id.index * 2654435761u ^ id.generation);
         for (const Particle& p : ps->particles()) {
             // A particle's birth time is stable for its whole life, so it seeds where it goes.
             double born = now - static_cast<double>(p.age);
-            uint32_t h = Hash(static_cast<uint32_t>(static_cast<int64_t>(born * 997.0)) ^
-                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ps)));
+            uint32_t h = Hash(static_cast<uint32_t>(static_cast<int64_t>(born * 997.0)) ^ system);
             float a = Unit(h) * 2 * math::kPi, r = std::sqrt(Unit(Hash(h + 1))) * pl.spread;
             float up01 = Unit(Hash(h + 2));
             Vec3 offset(std::cos(a) * r, 0, std::sin(a) * r);
