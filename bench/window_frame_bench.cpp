@@ -182,6 +182,9 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["bodies_drawn"] = w.host->renderer().stats().bodies;
     state.counters["draw_calls"] = w.host->renderer().stats().drawCalls;
     state.counters["shadow_map"] = w.host->renderer().stats().shadowMapSize;
+    state.counters["shadow_casters"] = w.host->renderer().stats().shadowCasters;
+    state.counters["shadow_cover"] = w.host->renderer().stats().shadowCover;
+    state.counters["solids"] = w.host->renderer().stats().solids;
     state.counters["animals_placed"] = w.inView;
 }
 

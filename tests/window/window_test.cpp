@@ -19,6 +19,7 @@
 #include "platform/hud/hud.h"
 #include "platform/hud/widget.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
 #include "platform/render/renderer.h"
 #include "platform/sky/sky.h"
 #include "platform/store/key_value_store.h"
@@ -186,6 +187,43 @@ TEST_F(WindowTest, TheScreenshotShowsTheSkyTheHorseTheGroundAndTheVitalBars) {
     Color nightSky = platform::gfx::DaylightFor(look.sky, sky.hour(), sky.daylight()).skyColor;
     EXPECT_LT(Distance(night.At(skyPoint), nightSky), 0.02f);
     EXPECT_LT(Luma(night.At(skyPoint)) + 0.3f, Luma(noon.At(skyPoint))) << "a darker sky at night";
+}
+
+// The map is cleared and drawn only around its casters and the ground away from them skips it, so a fault
+// there shows as shadows cut short, lost, or left on open ground by an earlier frame's map.
+TEST_F(WindowTest, TheSunsShadowMapOnlyDarkensAndFollowsTheCasters) {
+    Script(kSettle);
+    Script("call TurnShadowsOn\ncall SetQualityHigh\nframes 2\n");
+    platform::Sky::Of(scene()).SetHour(12);
+    host_->RunFrames(1);
+    auto compare = [&](const char* where) {
+        SCOPED_TRACE(where);
+        Picture shaded = Capture();
+        EXPECT_GT(host_->renderer().stats().shadowMapSize, 0);
+        EXPECT_GT(host_->renderer().stats().shadowCasters, 0);
+        // The same moment without the sun's shadows: no frame runs between the two pictures.
+        platform::Light* sun = nullptr;
+        for (platform::Light* l : scene().FindComponents<platform::Light>())
+            if (l->type == platform::LightType::Directional)
+                sun = l;
+        ASSERT_NE(sun, nullptr);
+        sun->shadows = platform::LightShadows::None;
+        Picture plain = Capture();
+        sun->shadows = platform::LightShadows::Soft;
+        int darker = 0, lighter = 0;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x) {
+                float d = Luma(shaded.At(Vec2(x, y))) - Luma(plain.At(Vec2(x, y)));
+                darker += d < -0.08f;
+                lighter += d > 0.02f;
+            }
+        EXPECT_GT(darker, 800) << "the casters' shadows on the ground";
+        EXPECT_EQ(lighter, 0) << "a shadow only takes the sun away";
+    };
+    compare("where the slot starts");
+    // Far off, where the last map's casters stood nowhere near the new ones.
+    Script("teleport 60 0 -60\nframes 30\n");
+    compare("after a move");
 }
 
 TEST_F(WindowTest, AClickOnAButtonsRectangleCallsItsEntryPoint) {

@@ -119,9 +119,12 @@ in vec3 vSun;
 in vec4 vLight;
 in float vBias;
 uniform sampler2DShadow uShadowMap;
+// Where the casters are in the map (min xy, max xy): the map holds depths only there and a little around.
+uniform vec4 uShadowRect;
 float SunVisible() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
+    if (p.x <= uShadowRect.x || p.x >= uShadowRect.z || p.y <= uShadowRect.y || p.y >= uShadowRect.w ||
+        p.z >= 1.0)
         return 1.0;
     p.z -= vBias;
 #if SHADOW_TAPS == 1
@@ -423,6 +426,10 @@ private:
         int mapSize = 0; // 0: no shadow map
         int taps = 0;
         glm::mat4 lightViewProj{1.0f};
+        // The casters' footprint seen from the sun, in the light's clip space (min x, min y, max x, max y),
+        // and the texels cleared and drawn: the footprint and a margin for the filter's reach.
+        Vec4 casters{0.0f};
+        std::array<int, 4> texels{};
     };
 
     // What Prepare found for Submit to draw, besides the lists of solids, vertices and HUD quads.
@@ -460,6 +467,7 @@ private:
     void AddShadow(const Vec3& at, float radius);
     void AddBillboard(const Vec3& center, float size, const Color& c, const Vec3& right, const Vec3& up);
     TerrainMesh* TerrainFor(const std::shared_ptr<const TerrainHeights>& data);
+    // Leaves every shift at zero and the plain program in use.
     void DrawTerrain();
     // Culls back faces where `front` is the winding an unmirrored part shows; zero draws both sides.
     void DrawSolids(const std::vector<SolidInstance>* lists, GLuint program, GLenum front);
@@ -991,31 +999,55 @@ TerrainMesh* GlSceneRenderer::TerrainFor(const std::shared_ptr<const TerrainHeig
     return &mesh;
 }
 
+// Ground the sun sees apart from every caster is drawn without looking at the shadow map: on a software
+// rasterizer most of the map's cost is the lookups.
 void GlSceneRenderer::DrawTerrain() {
     const Frustum& view = plan_.frustum;
     const Vec3& camPos = plan_.camPos;
     const float farDist = plan_.farDist;
-    for (const TerrainDraw& t : plan_.terrains) {
-        TerrainMesh* mesh = TerrainFor(t.heights);
-        const Vec3& shift = t.shift;
-        glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), shift.x, shift.y, shift.z);
-        glBindVertexArray(mesh->vao);
-        for (const TerrainMesh::Chunk& c : mesh->chunks) {
-            Vec3 lo = c.lo + shift, hi = c.hi + shift;
-            Vec3 nearest = glm::clamp(camPos, lo, hi);
-            if (glm::distance(nearest, camPos) > farDist || !view.Sees(lo, hi))
-                continue;
-            // Coarser far off, where a cell is a few pixels and the fog has begun.
-            float cells = glm::distance(nearest, camPos) / mesh->cellSize;
-            size_t level = cells > 90.0f ? 2 : cells > 45.0f ? 1 : 0;
-            glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount[level], GL_UNSIGNED_SHORT,
-                                     reinterpret_cast<void*>(mesh->indexStart[level] * sizeof(uint16_t)),
-                                     c.baseVertex);
-            ++submitted_.terrainChunks;
-            ++submitted_.drawCalls;
+    const ShadowPlan& sun = plan_.shadows;
+    auto shaded = [&sun](const Vec3& lo, const Vec3& hi) {
+        const glm::mat4& m = sun.lightViewProj;
+        Vec3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
+        for (int k = 0; k < 2; ++k) {
+            float at = m[0][k] * c.x + m[1][k] * c.y + m[2][k] * c.z + m[3][k];
+            float e = std::abs(m[0][k]) * h.x + std::abs(m[1][k]) * h.y + std::abs(m[2][k]) * h.z;
+            if (at + e <= sun.casters[k] || at - e >= sun.casters[k + 2])
+                return false;
         }
-    }
+        return true;
+    };
+    const bool split = sun.mapSize > 0 && plainProgram_ != plainPrograms_[0];
+    for (int pass = 0; pass < (split ? 2 : 1); ++pass)
+        for (const TerrainDraw& t : plan_.terrains) {
+            TerrainMesh* mesh = TerrainFor(t.heights);
+            const Vec3& shift = t.shift;
+            GLuint program = pass == 0 ? plainProgram_ : plainPrograms_[0];
+            glUseProgram(program);
+            glUniform3f(glGetUniformLocation(program, "uShift"), shift.x, shift.y, shift.z);
+            glBindVertexArray(mesh->vao);
+            for (const TerrainMesh::Chunk& c : mesh->chunks) {
+                Vec3 lo = c.lo + shift, hi = c.hi + shift;
+                Vec3 nearest = glm::clamp(camPos, lo, hi);
+                if (glm::distance(nearest, camPos) > farDist || !view.Sees(lo, hi))
+                    continue;
+                if (split && shaded(lo, hi) != (pass == 0))
+                    continue;
+                // Coarser far off, where a cell is a few pixels and the fog has begun.
+                float cells = glm::distance(nearest, camPos) / mesh->cellSize;
+                size_t level = cells > 90.0f ? 2 : cells > 45.0f ? 1 : 0;
+                glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount[level], GL_UNSIGNED_SHORT,
+                                         reinterpret_cast<void*>(mesh->indexStart[level] * sizeof(uint16_t)),
+                                         c.baseVertex);
+                ++submitted_.terrainChunks;
+                ++submitted_.drawCalls;
+            }
+        }
     glBindVertexArray(0);
+    for (GLuint program : {plainPrograms_[0], plainProgram_}) {
+        glUseProgram(program);
+        glUniform3f(glGetUniformLocation(program, "uShift"), 0, 0, 0);
+    }
 }
 
 void GlSceneRenderer::FlushWorld(std::vector<WorldVertex>& batch) {
@@ -1088,6 +1120,40 @@ GlSceneRenderer::ShadowPlan GlSceneRenderer::PlanShadows(Scene& scene, const Lig
                                                 std::round(origin.y / texel) * texel - origin.y, 0)) *
            view;
     plan.lightViewProj = glm::ortho(-reach, reach, -reach, reach, 1.0f, 300.0f) * view;
+
+    // Shadows fall only where the sun sees a caster: the map is cleared and drawn there alone, and ground
+    // outside it needs no look at the map. A part is a unit solid, so its matrix's columns bound it; parts
+    // the map does not reach are not drawn into it.
+    Vec2 lo(1.0f), hi(-1.0f);
+    for (auto& list : casters_)
+        std::erase_if(list, [&](const SolidInstance& c) {
+            glm::mat4 m = plan.lightViewProj * c.model;
+            Vec2 at(m[3][0], m[3][1]);
+            Vec2 e(0.5f * (std::abs(m[0][0]) + std::abs(m[1][0]) + std::abs(m[2][0])),
+                   0.5f * (std::abs(m[0][1]) + std::abs(m[1][1]) + std::abs(m[2][1])));
+            if (at.x + e.x <= -1.0f || at.x - e.x >= 1.0f || at.y + e.y <= -1.0f || at.y - e.y >= 1.0f)
+                return true;
+            lo = glm::min(lo, at - e);
+            hi = glm::max(hi, at + e);
+            return false;
+        });
+    lo = glm::max(lo, Vec2(-1.0f));
+    hi = glm::min(hi, Vec2(1.0f));
+    if (lo.x >= hi.x || lo.y >= hi.y) {
+        plan.mapSize = 0; // nothing in reach casts
+        return plan;
+    }
+    plan.casters = Vec4(lo, hi);
+    // Two texels around: a tap's offset and its filter's neighbour.
+    const float size = static_cast<float>(plan.mapSize);
+    auto toTexel = [&](float ndc, float round, int margin) {
+        float t = (ndc * 0.5f + 0.5f) * size;
+        return std::clamp(static_cast<int>(round < 0 ? std::floor(t) : std::ceil(t)) + margin, 0,
+                          plan.mapSize);
+    };
+    int x0 = toTexel(lo.x, -1, -2), y0 = toTexel(lo.y, -1, -2);
+    int x1 = toTexel(hi.x, 1, 2), y1 = toTexel(hi.y, 1, 2);
+    plan.texels = {x0, y0, x1 - x0, y1 - y0};
     return plan;
 }
 
@@ -1108,9 +1174,10 @@ void GlSceneRenderer::DrawShadowMap(const ShadowPlan& plan) {
         glReadBuffer(GL_NONE);
         shadowTexSize_ = plan.mapSize;
     }
-    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, plan.mapSize, plan.mapSize);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(plan.texels[0], plan.texels[1], plan.texels[2], plan.texels[3]);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -1143,6 +1210,10 @@ void GlSceneRenderer::SetWorldUniforms(GLuint program, const glm::mat4& viewProj
     glUniform1f(glGetUniformLocation(program, "uShadowTexel"),
                 shadows.mapSize > 0 ? 1.0f / static_cast<float>(shadows.mapSize) : 0.0f);
     glUniform1i(glGetUniformLocation(program, "uShadowMap"), 1);
+    // Texture coordinates of the casters' footprint.
+    const Vec4& r = shadows.casters;
+    glUniform4f(glGetUniformLocation(program, "uShadowRect"), r.x * 0.5f + 0.5f, r.y * 0.5f + 0.5f,
+                r.z * 0.5f + 0.5f, r.w * 0.5f + 0.5f);
     glUniform3f(glGetUniformLocation(program, "uShift"), 0, 0, 0);
 }
 
@@ -1259,6 +1330,12 @@ void GlSceneRenderer::PrepareWorld(Scene& scene) {
         for (const auto& [p, radius] : walkers)
             AddShadow(p, radius);
     stats_.shadowMapSize = shadows.mapSize;
+    if (shadows.mapSize > 0) {
+        for (const auto& list : casters_)
+            stats_.shadowCasters += static_cast<int>(list.size());
+        stats_.shadowCover = static_cast<float>(shadows.texels[2]) * static_cast<float>(shadows.texels[3]) /
+                             static_cast<float>(shadows.mapSize * shadows.mapSize);
+    }
     AddParticles(scene, *cam, farDist);
 
     plan.camera = true;
@@ -1301,7 +1378,7 @@ void GlSceneRenderer::SubmitWorld() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    for (GLuint program : {solidProgram_, plainProgram_})
+    for (GLuint program : {solidProgram_, plainProgram_, plainPrograms_[0]})
         SetWorldUniforms(program, plan.viewProj, plan.camPos, plan.daylight, plan.fog, plan.fogStart,
                          plan.fogEnd, plan.flash, shadows);
     glUseProgram(solidProgram_);
@@ -1310,7 +1387,6 @@ void GlSceneRenderer::SubmitWorld() {
     DrawSolids(opaque_, solidProgram_, GL_CW);
     glUseProgram(plainProgram_);
     DrawTerrain();
-    glUniform3f(glGetUniformLocation(plainProgram_, "uShift"), 0, 0, 0);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -28,6 +28,8 @@ struct RenderStats {
     int terrainChunks = 0; // pieces of ground that passed culling
     int drawCalls = 0;     // of the world
     int shadowMapSize = 0; // 0 when the sun casts no mapped shadows this frame
+    int shadowCasters = 0; // parts drawn into the shadow map
+    float shadowCover = 0; // share of the shadow map cleared and drawn: where the casters are
     Color skyColor;        // after weather and lightning
     double worldMs = 0;    // CPU time spent preparing the world
     double hudMs = 0;
