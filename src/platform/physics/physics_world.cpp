@@ -71,6 +71,42 @@ struct PhysicsObject {
     GameObject* object = nullptr;
     BodyRecord* body = nullptr; // the body it moves with; a body points at itself
     btScalar breaking = 0;      // its shape's contact breaking distance, kept as its shape is made
+    // The one shape it is made of, as trigger pairs read it: a sphere or a box, alone or the one child of a
+    // compound (set off by `child`), `other` for any other single shape and `none` for several.
+    enum class Part : uint8_t { None, Sphere, Box, Other } part = Part::None;
+    bool partOffset = false;
+    btScalar partRadius = 0;     // a sphere's
+    btVector3 partHalf{0, 0, 0}; // a box's half extents with its margin
+    btScalar partMargin = 0;     // a box's
+    btTransform partChild = btTransform::getIdentity();
+
+    // Kept from the collision object's shape whenever it is set.
+    void KeepShape(const btCollisionShape& shape) {
+        breaking = shape.getContactBreakingThreshold(gContactBreakingThreshold);
+        const btCollisionShape* one = &shape;
+        partOffset = false;
+        if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(shape);
+            if (compound.getNumChildShapes() != 1) {
+                part = Part::None;
+                return;
+            }
+            partOffset = true;
+            partChild = compound.getChildTransform(0);
+            one = compound.getChildShape(0);
+        }
+        if (one->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            part = Part::Sphere;
+            partRadius = static_cast<const btSphereShape*>(one)->getRadius();
+        } else if (one->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            part = Part::Box;
+            const auto& box = *static_cast<const btBoxShape*>(one);
+            partHalf = box.getHalfExtentsWithMargin();
+            partMargin = box.getMargin();
+        } else {
+            part = Part::Other;
+        }
+    }
 };
 
 struct ColliderRecord : PhysicsObject {
@@ -433,45 +469,48 @@ struct Dispatcher : btCollisionDispatcher {
         return compound.getChildShape(0);
     }
 
-    // How far a sphere's surface is from a sphere's or a box's (negative inside), or nothing for other
-    // shapes. Bullet rounds a box's corners and edges by its margin, so near those this is off by up to
-    // the margin.
-    static bool Gap(const btCollisionShape* sa, const btTransform& pa, const btCollisionShape* sb,
+    // How far a sphere's surface is from a sphere's or a box's (negative inside). Bullet rounds a box's
+    // corners and edges by its margin, so near those this is off by up to the margin.
+    static void Gap(const PhysicsObject& sphere, const btTransform& pa, const PhysicsObject& other,
                     const btTransform& pb, btScalar& gap, btScalar& slack) {
-        if (!sa || !sb || sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
-            return false;
-        btScalar radius = static_cast<const btSphereShape*>(sa)->getRadius();
+        btScalar radius = sphere.partRadius;
         const btVector3& centre = pa.getOrigin();
-        if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            gap = (centre - pb.getOrigin()).length() - radius -
-                  static_cast<const btSphereShape*>(sb)->getRadius();
+        if (other.part == PhysicsObject::Part::Sphere) {
+            gap = (centre - pb.getOrigin()).length() - radius - other.partRadius;
             slack = 0;
-            return true;
+            return;
         }
-        if (sb->getShapeType() != BOX_SHAPE_PROXYTYPE)
-            return false;
-        const auto& box = *static_cast<const btBoxShape*>(sb);
-        btVector3 p = pb.invXform(centre).absolute() - box.getHalfExtentsWithMargin();
+        btVector3 p = pb.invXform(centre).absolute() - other.partHalf;
         btVector3 out(std::max(p.x(), btScalar(0)), std::max(p.y(), btScalar(0)),
                       std::max(p.z(), btScalar(0)));
         gap = out.length() + std::min(std::max({p.x(), p.y(), p.z()}), btScalar(0)) - radius;
-        slack = box.getMargin();
-        return true;
+        slack = other.partMargin;
     }
 
     // A trigger pair only reports whether its shapes overlap. A sphere clearly inside or clearly apart from
     // a sphere or a box (alone, or the one part of a body), as their manifold already says, keeps it as it
     // is: the point it holds stands for the same answer. Near touching, Bullet decides as always.
-    static bool ShapesStayAsTheyWere(const btCollisionObject& a, const btCollisionObject& b,
+    // The shapes are read from what their objects keep of them, which the pair has at hand already.
+    static bool ShapesStayAsTheyWere(const btCollisionObject& a, const PhysicsObject& oa,
+                                     const btCollisionObject& b, const PhysicsObject& ob,
                                      const btManifoldArray& manifolds) {
         if (manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
             return false;
-        btTransform pa, pb;
-        const btCollisionShape* sa = Part(a, pa);
-        const btCollisionShape* sb = Part(b, pb);
-        btScalar gap = 0, slack = 0;
-        if (!Gap(sa, pa, sb, pb, gap, slack) && !Gap(sb, pb, sa, pa, gap, slack))
+        using P = PhysicsObject::Part;
+        bool sphereA = oa.part == P::Sphere, sphereB = ob.part == P::Sphere;
+        if (!(sphereA && (ob.part == P::Sphere || ob.part == P::Box)) &&
+            !(sphereB && (oa.part == P::Sphere || oa.part == P::Box)))
             return false;
+        btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
+        if (oa.partOffset)
+            pa = pa * oa.partChild;
+        if (ob.partOffset)
+            pb = pb * ob.partChild;
+        btScalar gap = 0, slack = 0;
+        if (sphereA)
+            Gap(oa, pa, ob, pb, gap, slack);
+        else
+            Gap(ob, pb, oa, pa, gap, slack);
         constexpr btScalar kBand = 0.01f;
         if (!(std::abs(gap) > kBand + 2 * slack))
             return false;
@@ -549,7 +588,7 @@ struct Dispatcher : btCollisionDispatcher {
         if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
             self.scratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(self.scratch);
-            if (ShapesStayAsTheyWere(*a, *b, self.scratch))
+            if (ShapesStayAsTheyWere(*a, *oa, *b, *ob, self.scratch))
                 return;
             for (int i = 0; i < self.scratch.size(); ++i)
                 self.scratch[i]->clearManifold();
@@ -883,7 +922,7 @@ struct PhysicsWorld::Impl {
                     m->shape.get());
             rb.setCollisionShape(b.compound.get());
         }
-        b.breaking = rb.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+        b.KeepShape(*rb.getCollisionShape());
         ApplyConfig(b);
         world.addRigidBody(&rb, b.layer, btBroadphaseProxy::AllFilter);
         world.updateSingleAabb(&rb);
@@ -963,7 +1002,7 @@ struct PhysicsWorld::Impl {
         r.motion = r.body ? Motion::Kinematic : Motion::Static;
         auto co = std::make_unique<btCollisionObject>();
         co->setCollisionShape(r.shape.get());
-        r.breaking = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+        r.KeepShape(*r.shape);
         co->setUserPointer(static_cast<PhysicsObject*>(&r));
         int flags = r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (r.trigger)
