@@ -38,10 +38,11 @@ double MsSince(Clock::time_point t) {
 
 // The world's shaders light each vertex (the sun, ambient, the lightning's flash): the solids' faces are
 // flat and the terrain's normals vary slowly, so lighting per pixel would look the same at many times the
-// cost on a software rasterizer. Per pixel there is only the fog and, with a shadow map, the sun's
-// visibility. SHADOW_TAPS is 0 (no map), 1 (one filtered tap) or 4 (a small soft kernel); each is its
-// own program, since a shader that branches on a uniform still pays for both sides on some rasterizers.
-// A zero normal marks unlit geometry (particles, shadows).
+// cost on a software rasterizer. The fog too is worked out per vertex: it grows slowly with distance and
+// the far ground is drawn coarse, and without a shadow map a pixel then only takes its colour. Per pixel
+// there is only, with a shadow map, the sun's visibility. SHADOW_TAPS is 0 (no map), 1 (one filtered tap) or
+// 4 (a small soft kernel); each is its own program, since a shader that branches on a uniform still pays for
+// both sides on some rasterizers. A zero normal marks unlit geometry (particles, shadows).
 const char* kLightVs = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -51,8 +52,9 @@ uniform vec3 uSunColor;
 uniform float uAmbient;
 uniform float uFlash;
 uniform float uShadowTexel;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 vColor;
-out float vDistance;
 #if SHADOW_TAPS > 0
 out vec3 vSun;
 out vec4 vLight;
@@ -73,14 +75,15 @@ void Light(vec3 world, vec3 normal, vec4 color) {
         vBias = uShadowTexel * (1.5 + 2.0 * sqrt(max(1.0 - facing * facing, 0.0)) / max(facing, 0.2));
 #endif
     }
+    float fog = clamp((distance(world, uCamera) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
 #if SHADOW_TAPS > 0
-    vSun = sun;
+    // The fog veils the sun's share as it does the rest: mix(c + sun * seen, fog) split in two.
+    vSun = sun * (1.0 - fog);
     vLight = uLightViewProj * vec4(world, 1.0);
-    vColor = vec4(c, color.a);
+    vColor = vec4(mix(c, uFogColor, fog), color.a);
 #else
-    vColor = vec4(c + sun, color.a);
+    vColor = vec4(mix(c + sun, uFogColor, fog), color.a);
 #endif
-    vDistance = distance(world, uCamera);
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -110,9 +113,6 @@ void main() {
 
 const char* kWorldFs = R"(
 in vec4 vColor;
-in float vDistance;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform float uShadowTexel;
 #if SHADOW_TAPS > 0
 in vec3 vSun;
@@ -138,12 +138,11 @@ float SunVisible() {
 #endif
 out vec4 fragColor;
 void main() {
-    vec3 c = vColor.rgb;
 #if SHADOW_TAPS > 0
-    c += vSun * SunVisible();
+    fragColor = vec4(vColor.rgb + vSun * SunVisible(), vColor.a);
+#else
+    fragColor = vColor;
 #endif
-    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
 }
 )";
 
