@@ -4,9 +4,9 @@
 // the same busy world, so the two can be compared: game_ms in wall time, game_cpu_ms in the main thread's
 // CPU time (steadier on a shared machine); render_cpu_ms is the rest of the process's CPU, the software
 // rasterizer's threads included. frame_wall_ms is a whole frame as the player waits for it; render_ms
-// (reading the scene, then issuing the draw) and present_ms are parts' own lengths, and since drawing and
-// presenting run beside the next game frame, they add up to more. The argument sets the sun's shadows:
-// 0 off, 1 the lowest quality level, 2 the highest.
+// (reading the scene, prepare_ms of it, then issuing the draw) and present_ms are parts' own lengths, and
+// since drawing and presenting run beside the next game frame, they add up to more. The argument sets the
+// sun's shadows: 0 off, 1 the lowest quality level, 2 the highest.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/host.h"
@@ -150,7 +151,7 @@ void BM_WindowFrame(benchmark::State& state) {
     }
     SetShadows(w.host->game(), state.range(0));
     w.host->RunFrames(2);
-    double game = 0, gameCpu = 0, render = 0, present = 0, work = 0, wall = 0;
+    double game = 0, gameCpu = 0, render = 0, prepare = 0, present = 0, work = 0, wall = 0;
     int64_t n = 0;
     for (auto _ : state) {
         if (n % 120 == 0) {
@@ -166,12 +167,14 @@ void BM_WindowFrame(benchmark::State& state) {
         game += w.host->lastGameMs();
         gameCpu += w.host->lastGameCpuMs();
         render += w.host->lastRenderMs();
+        prepare += w.host->lastPrepareMs();
         present += w.host->lastPresentMs();
         ++n;
     }
     state.counters["game_ms"] = game / static_cast<double>(n);
     state.counters["game_cpu_ms"] = gameCpu / static_cast<double>(n);
     state.counters["render_ms"] = render / static_cast<double>(n);
+    state.counters["prepare_ms"] = prepare / static_cast<double>(n);
     state.counters["present_ms"] = present / static_cast<double>(n);
     state.counters["frame_ms"] = (render + present) / static_cast<double>(n);
     // A whole frame as the player waits for it: the present runs beside the next game frame.
@@ -188,8 +191,12 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters["animals_placed"] = w.inView;
 }
 
-// The same kind of world, stepped by the headless host alone.
+// The same kind of world, stepped by the headless host alone: frame after frame, or resting between frames
+// for the argument's milliseconds as a host paced to the display does (and the window's game thread does
+// while a frame is drawn). A frame after a rest meets caches that other work on the machine has had time
+// to take over, whatever host runs it.
 void BM_HeadlessFrameSameWorld(benchmark::State& state) {
+    const auto rest = std::chrono::milliseconds(state.range(0));
     platform::MemoryStore store;
     app::HeadlessHost host(store, 1);
     FillWorld(host);
@@ -203,6 +210,8 @@ void BM_HeadlessFrameSameWorld(benchmark::State& state) {
             PlaceInView(host);
             state.ResumeTiming();
         }
+        if (rest.count() > 0)
+            std::this_thread::sleep_for(rest);
         auto t0 = std::chrono::steady_clock::now();
         double cpu0 = app::ThreadCpuMs();
         host.RunFrames(1);
@@ -242,7 +251,9 @@ void BM_WindowWorldWithoutDrawing(benchmark::State& state) {
 
 // In wall time: the window draws on a thread of its own, so this thread's CPU time is not a frame's length.
 BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
-BENCHMARK(BM_HeadlessFrameSameWorld)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_HeadlessFrameSameWorld)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// Counted in this thread's CPU time, which the rests do not add to: half a second of it is ~500 frames.
+BENCHMARK(BM_HeadlessFrameSameWorld)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WindowWorldWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace

@@ -73,6 +73,8 @@ public:
     // machine nor the renderer's threads inflate.
     double lastGameCpuMs() const { return lastGameCpuMs_; }
     double lastRenderMs() const { return prepareMs_ + submitMs_.load(std::memory_order_relaxed); }
+    // Of the render, reading the scene: on the game's thread, before the next game frame.
+    double lastPrepareMs() const { return prepareMs_; }
     double lastPresentMs() const { return lastPresentMs_.load(std::memory_order_relaxed); }
     bool overlayShown() const { return overlay_; }
 
