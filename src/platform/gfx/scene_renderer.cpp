@@ -1032,9 +1032,11 @@ void GlSceneRenderer::DrawTerrain() {
                     continue;
                 if (split && shaded(lo, hi) != (pass == 0))
                     continue;
-                // Coarser far off, where a cell is a few pixels and the fog has begun.
+                // Coarser far off, where a cell is a few pixels: past 25 cells the finest grid changes the
+                // picture by a few levels of shade near the horizon and costs about a tenth of the frame's
+                // drawing.
                 float cells = glm::distance(nearest, camPos) / mesh->cellSize;
-                size_t level = cells > 90.0f ? 2 : cells > 45.0f ? 1 : 0;
+                size_t level = cells > 50.0f ? 2 : cells > 25.0f ? 1 : 0;
                 glDrawElementsBaseVertex(GL_TRIANGLES, mesh->indexCount[level], GL_UNSIGNED_SHORT,
                                          reinterpret_cast<void*>(mesh->indexStart[level] * sizeof(uint16_t)),
                                          c.baseVertex);
