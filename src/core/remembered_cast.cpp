@@ -2,7 +2,7 @@
 
 bool RememberedCast::Cast(platform::PhysicsWorld& physics, const platform::Vec3& origin,
                           const platform::Vec3& direction, float length, uint32_t mask) {
-    uint64_t stamp = physics.staticStamp();
+    uint64_t stamp = physics.staticStamp(mask);
     // A collider destroyed this frame is no longer cast against though it stays in the simulation until
     // the next step: a hit on it is cast again.
     bool hitStillThere = !hit_ || (hitObject_ && !hitObject_->isDestroyed());

@@ -6,8 +6,8 @@
 #include "platform/scene.h"
 
 // A ray an animal casts every frame, cast again only when the question changed or a collider with no body
-// was added, moved or removed (the physics world's static stamp). Only for masks that meet colliders with
-// no body alone: a moving body would not change the stamp.
+// on one of the mask's layers was added, moved or removed (the physics world's static stamp). Only for masks
+// that meet colliders with no body alone: a moving body would not change the stamp.
 class RememberedCast {
 public:
     // Casts, or takes the remembered answer while it still holds. False for a miss; `hit()` is the answer.

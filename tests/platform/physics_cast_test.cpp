@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -311,6 +312,46 @@ TEST(PhysicsCasts, StaticStampChangesExactlyWhenBodilessCollidersDo) {
         w.Steps(3);
         EXPECT_EQ(w.physics.staticStamp(), before) << "left alone";
     }
+}
+
+// A spinning sensor on one layer must not unsettle casts that can only meet another layer, and a collider
+// that changes layer counts as a change on both.
+TEST(PhysicsCasts, LayerStampsChangeOnlyWithTheirOwnLayersColliders) {
+    PhysicsScene w;
+    GameObject& post = w.Object("post", {-5, 0, 0});
+    w.Box(post, Vec3(1.0f));
+    GameObject& sensor = w.Object("sensor", {5, 0, 0});
+    sensor.SetLayer(kWater);
+    w.Sphere(sensor, 1.0f, true);
+    w.Steps(2);
+    const uint32_t ground = LayerMask::Bit(0), water = LayerMask::Bit(kWater);
+    auto stamps = [&] {
+        return std::array<uint64_t, 3>{w.physics.staticStamp(ground), w.physics.staticStamp(water),
+                                       w.physics.staticStamp(ground | water)};
+    };
+
+    auto before = stamps();
+    for (int i = 0; i < 3; ++i) {
+        sensor.transform().Rotate(platform::math::kUp, 10.0f, platform::Space::World);
+        w.Steps(1);
+        auto now = stamps();
+        EXPECT_EQ(now[0], before[0]) << "ground, spin " << i;
+        EXPECT_NE(now[1], before[1]) << "water, spin " << i;
+        EXPECT_NE(now[2], before[2]) << "both, spin " << i;
+        before = now;
+    }
+
+    post.transform().SetPosition({-5, 0, 3});
+    w.Steps(1);
+    auto moved = stamps();
+    EXPECT_NE(moved[0], before[0]);
+    EXPECT_EQ(moved[1], before[1]);
+
+    sensor.SetLayer(0);
+    w.Steps(1);
+    auto changed = stamps();
+    EXPECT_NE(changed[0], moved[0]) << "joined";
+    EXPECT_NE(changed[1], moved[1]) << "left";
 }
 
 TEST(PhysicsCasts, OverlapSphereListsEachTouchingColliderOnceInRegistrationOrder) {

@@ -723,7 +723,13 @@ struct PhysicsWorld::Impl {
     // Lookups only; nothing iterates it.
     std::unordered_map<const GameObject*, BodyRecord*> bodyByObject;
     std::vector<ColliderRecord*> awakeStatics;
-    uint64_t staticStamp = 0; // counts every change to a collider with no body
+    uint64_t staticStamp = 0;                        // counts every change to a collider with no body
+    std::array<uint64_t, kLayerCount> layerStamps{}; // the same, by the collider's layer
+
+    void StaticChanged(int layer) {
+        ++staticStamp;
+        ++layerStamps[static_cast<size_t>(layer) & (kLayerCount - 1)];
+    }
 
     std::vector<Contact> found; // one step's points, in manifold order
     struct Rank {
@@ -946,7 +952,7 @@ struct PhysicsWorld::Impl {
 
     // Every static added, moved or re-added passes here.
     void MarkStaticAwake(ColliderRecord& r) {
-        ++staticStamp;
+        StaticChanged(r.layer);
         r.volume->forceActivationState(ACTIVE_TAG);
         casts.Touch(*r.volume);
         if (!r.awakeStatic) {
@@ -1026,7 +1032,7 @@ struct PhysicsWorld::Impl {
         followersStale = true;
         ForgetAwake(r);
         if (r.volume && r.motion == Motion::Static)
-            ++staticStamp;
+            StaticChanged(r.layer);
         if (r.volume) {
             if (!r.trigger)
                 WakeContacts(r.volume.get());
@@ -1732,6 +1738,15 @@ size_t PhysicsWorld::activePairCount() const {
 
 uint64_t PhysicsWorld::staticStamp() const {
     return impl_->staticStamp;
+}
+
+uint64_t PhysicsWorld::staticStamp(uint32_t layers) const {
+    // Each layer's count only grows, so their sum changes exactly when one of them does.
+    uint64_t sum = 0;
+    for (int l = 0; l < kLayerCount; ++l)
+        if (layers & LayerMask::Bit(l))
+            sum += impl_->layerStamps[static_cast<size_t>(l)];
+    return sum;
 }
 
 // ---------------------------------------------------------------- registration

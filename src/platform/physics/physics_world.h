@@ -120,6 +120,9 @@ public:
     // Changes whenever a collider with no body is added to, moved in or removed from the simulation: a
     // cast that can only meet such colliders gives the same answer for as long as it stays the same.
     uint64_t staticStamp() const;
+    // The same for the colliders on the given layers only: a cast with that mask is not asked again when a
+    // collider on another layer moves (a spinning chest's sensor does not unsettle the ground rays).
+    uint64_t staticStamp(uint32_t layers) const;
 
 private:
     friend class Collider;
