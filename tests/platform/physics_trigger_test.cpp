@@ -42,6 +42,15 @@ GameObject& VelocityBall(PhysicsScene& w, bool capsule) {
     return ball;
 }
 
+// A trigger sphere on a kinematic body, moved by its transform.
+GameObject& MovedTriggerBall(PhysicsScene& w) {
+    GameObject& ball = w.Logged("ball", {-3.05f, 0, 0});
+    w.KinematicBody(ball);
+    w.Sphere(ball, 0.5f, true);
+    ball.AddComponent<Mover>(Vec3(0.1f, 0, 0));
+    return ball;
+}
+
 TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverlap) {
     const PassCase cases[] = {
         {"solid sphere body through a trigger box",
@@ -52,14 +61,7 @@ TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverl
          [](PhysicsScene& w) -> GameObject& { return VelocityBall(w, true); }, 0.1f},
         {"trigger on a kinematic body moved by its transform (trigger-trigger)",
          [](PhysicsScene& w, GameObject& g) { w.Box(g, Vec3(2.0f), true); },
-         [](PhysicsScene& w) -> GameObject& {
-             GameObject& ball = w.Logged("ball", {-3.05f, 0, 0});
-             w.KinematicBody(ball);
-             w.Sphere(ball, 0.5f, true);
-             ball.AddComponent<Mover>(Vec3(0.1f, 0, 0));
-             return ball;
-         },
-         0.0f},
+         [](PhysicsScene& w) -> GameObject& { return MovedTriggerBall(w); }, 0.0f},
         {"solid sphere body set off its centre through a trigger box",
          [](PhysicsScene& w, GameObject& g) { w.Box(g, Vec3(2.0f), true); },
          [](PhysicsScene& w) -> GameObject& {
@@ -71,14 +73,7 @@ TEST(PhysicsTriggers, AVolumeCrossedGivesOneEnterAndOneExitOnBothSidesAtTheOverl
          0.1f},
         {"trigger sphere on a kinematic body moved by its transform through a trigger sphere",
          [](PhysicsScene& w, GameObject& g) { w.Sphere(g, 1.0f, true); },
-         [](PhysicsScene& w) -> GameObject& {
-             GameObject& ball = w.Logged("ball", {-3.05f, 0, 0});
-             w.KinematicBody(ball);
-             w.Sphere(ball, 0.5f, true);
-             ball.AddComponent<Mover>(Vec3(0.1f, 0, 0));
-             return ball;
-         },
-         0.0f},
+         [](PhysicsScene& w) -> GameObject& { return MovedTriggerBall(w); }, 0.0f},
         {"kinematic child carried by a moving parent",
          [](PhysicsScene& w, GameObject& g) { w.Box(g, Vec3(2.0f), true); },
          [](PhysicsScene& w) -> GameObject& {
