@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "physics_test_support.h"
 
@@ -417,6 +420,80 @@ TEST(PhysicsTriggers, TeleportsInAndOutEnterAndExitOnTheNextStep) {
     ball.transform().SetPosition({0, 0, -20});
     w.Steps(1);
     EXPECT_EQ(w.TakeLog(), kExit);
+}
+
+// ---------------------------------------------------------------- a big volume carried along
+
+// A big trigger hung under a body (as the plant placer rides the horse) walks a few centimetres a step past
+// small sensors, some grazed, some missed by less than a hand; it turns back, and is teleported away and
+// back. Every enter and exit must come on the step the shapes themselves start or stop overlapping, none from
+// the broadphase's boxes around them.
+TEST(PhysicsTriggers, ABigVolumeCarriedPastSensorsEntersAndLeavesExactlyWhereTheShapesMeet) {
+    constexpr float kReach = 30.0f + 0.5f;
+    struct Sensor {
+        float x, z;
+    };
+    // Lateral offsets around the reach: grazed by 4 cm, missed by 2 to 40 cm, well inside, straight on.
+    const Sensor sensors[] = {{0.01f, 30.455f},  {4.01f, 30.52f}, {8.01f, 30.9f},
+                              {12.01f, 28.972f}, {16.03f, 0.0f},  {20.01f, -30.56f}};
+    for (bool byVelocity : {false, true}) {
+        SCOPED_TRACE(byVelocity ? "dynamic body moved by its velocity"
+                                : "kinematic body moved by its transform");
+        PhysicsScene w;
+        std::vector<GameObject*> gates;
+        for (size_t i = 0; i < std::size(sensors); ++i) {
+            GameObject& g = w.Logged("s" + std::to_string(i), {sensors[i].x, 0, sensors[i].z});
+            w.Sphere(g, 0.5f, true);
+            gates.push_back(&g);
+        }
+        GameObject& horse = w.Object("horse", {-45, 0, 0});
+        Rigidbody& body = byVelocity ? w.FloatingBody(horse) : w.KinematicBody(horse);
+        w.Sphere(w.Logged("mover", {-45, 0, 0}, &horse.transform()), 30.0f, true);
+        Vec3 perStep(0.0625f, 0, 0);
+        std::vector<bool> inside(std::size(sensors), false);
+        Log expected;
+        int near = 0; // steps within half a millimetre of a sensor's reach: too close to call, none allowed
+        for (int frame = 0; frame < 2600; ++frame) {
+            if (frame == 1100)
+                perStep = -perStep; // turn back
+            if (frame == 2000)
+                horse.transform().SetPosition({200, 0, 0}); // far off, then straight back in
+            if (frame == 2001)
+                horse.transform().SetPosition({6, 0, 0});
+            if (byVelocity)
+                body.SetVelocity(perStep / kStep);
+            else if (frame != 2000 && frame != 2001)
+                horse.transform().Translate(perStep, Space::World);
+            // The step tests the poses physics starts it from.
+            Vec3 at = horse.transform().position();
+            w.Steps(1);
+            if (!byVelocity)
+                at = horse.transform().position();
+            Log exits, enters;
+            for (size_t i = 0; i < std::size(sensors); ++i) {
+                float d = math::Magnitude(at - gates[i]->transform().position());
+                near += std::abs(d - kReach) < 5e-4f;
+                bool now = d < kReach;
+                if (now == inside[i])
+                    continue;
+                inside[i] = now;
+                std::string s = gates[i]->name();
+                (now ? enters : exits)
+                    .insert((now ? enters : exits).end(),
+                            {s + (now ? "+" : "-") + "mover", std::string("mover") + (now ? "+" : "-") + s});
+            }
+            expected.insert(expected.end(), exits.begin(), exits.end());
+            expected.insert(expected.end(), enters.begin(), enters.end());
+        }
+        ASSERT_EQ(near, 0) << "move the sensors: a step lands too close to a reach to tell";
+        EXPECT_EQ(w.log, expected);
+        // The walk did what it is for: grazed and straight-on sensors were met both ways, the near misses
+        // never.
+        for (const char* heard : {"s0+mover", "s3+mover", "s4+mover", "s0-mover"})
+            EXPECT_GE(std::count(w.log.begin(), w.log.end(), heard), 2) << heard;
+        for (const char* never : {"s1+mover", "s2+mover", "s5+mover"})
+            EXPECT_EQ(std::count(w.log.begin(), w.log.end(), never), 0) << never;
+    }
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -30,6 +30,8 @@ constexpr float kMaxRayLength = 1e5f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 constexpr float kDefaultGravity = -9.81f;
+// How far a riding volume's broadphase box reaches past its true one: a walk re-places it every few metres.
+constexpr btScalar kRiderRoom = 0.5f;
 
 btVector3 Bt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
@@ -1086,10 +1088,13 @@ struct PhysicsWorld::Impl {
         casts.Touch(co);
     }
 
-    // Bounds a volume riding on a body as btCollisionWorld::updateSingleAabb does for an object that is not a
-    // rigid body, but leaves out a call that would hand the broadphase the very box it holds. Such a volume
-    // is always active, so Bullet bounds it again itself before its next pair search; a call that changes no
-    // box only moves the proxy up its stage's list, where Bullet's own call puts it anyway.
+    // Bounds a volume riding on a body. Bullet keeps a moving leaf only a few centimetres past its box, so a
+    // volume carried a few centimetres a step would leave its leaf every step, and Bullet would take it out
+    // of its tree, put it back and search every leaf it overlaps for pairs. The leaf is handed a box with
+    // room to travel instead, and placed again only once the true box leaves it; while it holds the true box
+    // the broadphase is left alone, since such a volume is always active and Bullet bounds it with the true
+    // box itself before its pair search. Pairs of a fat leaf are only candidates: what overlaps is decided by
+    // the narrow test on the shapes, as always.
     void BoundRider(btCollisionObject& co) {
         auto* proxy = static_cast<btDbvtProxy*>(co.getBroadphaseHandle());
         btVector3 low, high;
@@ -1103,12 +1108,18 @@ struct PhysicsWorld::Impl {
             casts.Touch(co);
             return;
         }
-        auto same = [](const btVector3& a, const btVector3& b) {
-            return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0;
-        };
-        if (co.isActive() && proxy->stage != btDbvtBroadphase::STAGECOUNT && same(low, proxy->m_aabbMin) &&
-            same(high, proxy->m_aabbMax))
+        if (!co.hasContactResponse()) {
+            if (co.isActive() && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+                proxy->leaf->volume.Contain(btDbvtVolume::FromMM(low, high)))
+                return;
+            const btVector3 room(kRiderRoom, kRiderRoom, kRiderRoom);
+            low -= room;
+            high += room;
+        } else if (co.isActive() && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+                   std::memcmp(&low, &proxy->m_aabbMin, 3 * sizeof(btScalar)) == 0 &&
+                   std::memcmp(&high, &proxy->m_aabbMax, 3 * sizeof(btScalar)) == 0) {
             return;
+        }
         world.getBroadphase()->setAabb(proxy, low, high, world.getDispatcher());
         casts.Touch(co);
     }
