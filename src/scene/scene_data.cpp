@@ -43,38 +43,85 @@ std::string PointerToken(const std::string& key) {
 
 DataReader::DataReader(const json& value, std::string file, std::string pointer,
                        std::shared_ptr<const DataOrigins> origins)
-    : value_(&value), file_(std::move(file)), pointer_(std::move(pointer)), origins_(std::move(origins)) {
-    if (origins_)
-        if (auto it = origins_->find(value_); it != origins_->end()) {
-            file_ = it->second.file;
-            pointer_ = it->second.pointer;
-        }
+    : value_(&value) {
+    auto doc = std::make_shared<Document>(Document{&value, {std::move(file), std::move(pointer)}, nullptr});
+    if (origins)
+        if (auto it = origins->find(value_); it != origins->end())
+            doc->where = it->second;
+    doc->origins = std::move(origins);
+    doc_ = std::move(doc);
 }
 
-DataReader DataReader::Child(const json& child, const std::string& token) const {
+DataReader DataReader::Child(const json& child) const {
     DataReader r = *this;
     r.value_ = &child;
-    r.pointer_ = pointer_ + "/" + token;
-    if (origins_)
-        if (auto it = origins_->find(&child); it != origins_->end()) {
-            r.file_ = it->second.file;
-            r.pointer_ = it->second.pointer;
-        }
     if (reads_)
         reads_->insert(&child);
     return r;
 }
 
+namespace {
+
+// One step down a document: the value reached and the member name or the index that reaches it.
+struct Step {
+    const json* value;
+    const std::string* key; // null for an array element
+    size_t index;
+};
+
+// The steps from `node` down to `target`; false when `target` is not under `node`.
+bool PathTo(const json& node, const json* target, std::vector<Step>& path) {
+    if (&node == target)
+        return true;
+    if (node.is_object()) {
+        for (auto it = node.cbegin(); it != node.cend(); ++it) {
+            path.push_back(Step{&*it, &it.key(), 0});
+            if (PathTo(*it, target, path))
+                return true;
+            path.pop_back();
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i) {
+            path.push_back(Step{&node[i], nullptr, i});
+            if (PathTo(node[i], target, path))
+                return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Each step down adds its token to the pointer, unless the value was written elsewhere (a template's
+// value taken from its base): then the place it was written stands.
+DataOrigin DataReader::Locate() const {
+    DataOrigin at = doc_->where;
+    if (value_ == doc_->root)
+        return at;
+    std::vector<Step> path;
+    PathTo(*doc_->root, value_, path);
+    for (const Step& step : path) {
+        at.pointer += "/" + (step.key ? PointerToken(*step.key) : std::to_string(step.index));
+        if (doc_->origins)
+            if (auto it = doc_->origins->find(step.value); it != doc_->origins->end())
+                at = it->second;
+    }
+    return at;
+}
+
 void DataReader::Fail(const std::string& what) const {
-    throw SceneDataError(file_ + ": " + (pointer_.empty() ? "/" : pointer_) + ": " + what);
+    DataOrigin at = Locate();
+    throw SceneDataError(at.file + ": " + (at.pointer.empty() ? "/" : at.pointer) + ": " + what);
 }
 
 void DataReader::FailAt(const std::string& key, const std::string& what) const {
     // A present member may have come from another file than its object.
     if (value_->is_object())
         if (auto it = value_->find(key); it != value_->end())
-            Child(*it, PointerToken(key)).Fail(what);
-    throw SceneDataError(file_ + ": " + pointer_ + "/" + PointerToken(key) + ": " + what);
+            Child(*it).Fail(what);
+    DataOrigin at = Locate();
+    throw SceneDataError(at.file + ": " + at.pointer + "/" + PointerToken(key) + ": " + what);
 }
 
 DataReader DataReader::Recording(std::shared_ptr<DataReads> reads) const {
@@ -91,7 +138,7 @@ void DataReader::RequireAllRead() const {
             if (it.key() == "comment")
                 continue;
             const bool read = reads_->count(&*it) != 0;
-            DataReader member = Child(*it, PointerToken(it.key()));
+            DataReader member = Child(*it);
             if (!read)
                 member.Fail("nothing reads this parameter (a misspelt name?)");
             member.RequireAllRead();
@@ -99,12 +146,19 @@ void DataReader::RequireAllRead() const {
     } else if (value_->is_array()) {
         for (size_t i = 0; i < value_->size(); ++i)
             if (reads_->count(&(*value_)[i]))
-                Child((*value_)[i], std::to_string(i)).RequireAllRead();
+                Child((*value_)[i]).RequireAllRead();
     }
 }
 
+const json* DataReader::Member(const std::string& key) const {
+    if (!value_->is_object())
+        return nullptr;
+    auto it = value_->find(key);
+    return it == value_->end() ? nullptr : &*it;
+}
+
 bool DataReader::Has(const std::string& key) const {
-    return value_->is_object() && value_->contains(key);
+    return Member(key) != nullptr;
 }
 
 DataReader DataReader::At(const std::string& key) const {
@@ -113,13 +167,13 @@ DataReader DataReader::At(const std::string& key) const {
     auto it = value_->find(key);
     if (it == value_->end())
         FailAt(key, "missing required field");
-    return Child(*it, PointerToken(key));
+    return Child(*it);
 }
 
 DataReader DataReader::At(size_t index) const {
     if (!value_->is_array() || index >= value_->size())
         Fail("index " + std::to_string(index) + " out of range");
-    return Child((*value_)[index], std::to_string(index));
+    return Child((*value_)[index]);
 }
 
 size_t DataReader::Size() const {
@@ -130,12 +184,14 @@ size_t DataReader::Size() const {
 
 std::vector<DataReader> DataReader::Elements(const std::string& key) const {
     std::vector<DataReader> out;
-    if (!Has(key))
+    const json* m = Member(key);
+    if (!m)
         return out;
-    DataReader arr = At(key);
+    DataReader arr = Child(*m);
     size_t n = arr.Size();
+    out.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        out.push_back(arr.At(i));
+        out.push_back(arr.Child((*m)[i]));
     return out;
 }
 
@@ -158,14 +214,16 @@ std::string DataReader::String(const std::string& key) const {
     return At(key).AsString();
 }
 std::string DataReader::String(const std::string& key, const std::string& def) const {
-    return Has(key) ? At(key).AsString() : def;
+    const json* m = Member(key);
+    return m ? Child(*m).AsString() : def;
 }
 
 float DataReader::Float(const std::string& key) const {
     return At(key).AsFloat();
 }
 float DataReader::Float(const std::string& key, float def) const {
-    return Has(key) ? At(key).AsFloat() : def;
+    const json* m = Member(key);
+    return m ? Child(*m).AsFloat() : def;
 }
 
 int DataReader::Int(const std::string& key) const {
@@ -182,9 +240,10 @@ int DataReader::Int(const std::string& key, int def) const {
 }
 
 bool DataReader::Bool(const std::string& key, bool def) const {
-    if (!Has(key))
+    const json* m = Member(key);
+    if (!m)
         return def;
-    DataReader v = At(key);
+    DataReader v = Child(*m);
     if (!v.value().is_boolean())
         v.Fail(std::string("expected true or false, found ") + TypeWord(v.value()));
     return v.value().get<bool>();
@@ -215,9 +274,10 @@ std::vector<std::string> DataReader::Strings(const std::string& key) const {
 }
 
 platform::Vec3 DataReader::Vec3(const std::string& key, const platform::Vec3& def) const {
-    if (!Has(key))
+    const json* m = Member(key);
+    if (!m)
         return def;
-    DataReader v = At(key);
+    DataReader v = Child(*m);
     if (v.value().is_number()) {
         float f = v.AsFloat();
         return platform::Vec3(f); // a single number means the same on every axis (uniform scale)
@@ -228,18 +288,20 @@ platform::Vec3 DataReader::Vec3(const std::string& key, const platform::Vec3& de
 }
 
 platform::Vec2 DataReader::Vec2(const std::string& key, const platform::Vec2& def) const {
-    if (!Has(key))
+    const json* m = Member(key);
+    if (!m)
         return def;
-    DataReader v = At(key);
+    DataReader v = Child(*m);
     if (!v.value().is_array() || v.value().size() != 2)
         v.Fail("expected [x, y]");
     return {v.At(0).AsFloat(), v.At(1).AsFloat()};
 }
 
 platform::Color DataReader::Color(const std::string& key, const platform::Color& def) const {
-    if (!Has(key))
+    const json* m = Member(key);
+    if (!m)
         return def;
-    DataReader v = At(key);
+    DataReader v = Child(*m);
     if (!v.value().is_array() || (v.value().size() != 3 && v.value().size() != 4))
         v.Fail("expected [r, g, b] or [r, g, b, a]");
     platform::Color c{v.At(0).AsFloat(), v.At(1).AsFloat(), v.At(2).AsFloat(), 1.0f};

@@ -37,14 +37,17 @@ using DataReads = std::unordered_set<const nlohmann::json*>;
 
 // A view of one JSON value inside a file. Getters with a default accept an absent member; a present
 // member of the wrong type is always an error. A reader views its document, never copies it.
+// Where a value was written is only worked out when asked (an error, a path beside the file): reading a
+// member is a step down the document and nothing more, which keeps spawning from a template cheap.
 class DataReader {
 public:
     DataReader(const nlohmann::json& value, std::string file, std::string pointer = "",
                std::shared_ptr<const DataOrigins> origins = nullptr);
 
     const nlohmann::json& value() const { return *value_; }
-    const std::string& file() const { return file_; }
-    const std::string& pointer() const { return pointer_; }
+    std::string file() const { return Locate().file; }
+    std::string pointer() const { return Locate().pointer; }
+    DataOrigin origin() const { return Locate(); } // both at once
     [[noreturn]] void Fail(const std::string& what) const;
     [[noreturn]] void FailAt(const std::string& key, const std::string& what) const;
 
@@ -81,12 +84,19 @@ public:
     void RequireAllRead() const;
 
 private:
-    DataReader Child(const nlohmann::json& child, const std::string& token) const;
+    // The value the reader was made on, where it was written, and where the values under it came from.
+    struct Document {
+        const nlohmann::json* root;
+        DataOrigin where;
+        std::shared_ptr<const DataOrigins> origins;
+    };
+
+    DataReader Child(const nlohmann::json& child) const;
+    const nlohmann::json* Member(const std::string& key) const; // null when absent or not an object
+    DataOrigin Locate() const;
 
     const nlohmann::json* value_;
-    std::string file_;
-    std::string pointer_;
-    std::shared_ptr<const DataOrigins> origins_;
+    std::shared_ptr<const Document> doc_;
     std::shared_ptr<DataReads> reads_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 DataOrigin OriginOf(const DataReader& r) {
-    return {r.file(), r.pointer()};
+    return r.origin();
 }
 
 // A node while its bases are laid under it: every value keeps the place it was written.
