@@ -749,6 +749,9 @@ struct PhysicsWorld::Impl {
     // Slots of the colliders that move with a body, by slot; rebuilt after attachments change.
     std::vector<size_t> followers;
     bool followersStale = true;
+    // Set while the step's own sync runs: Bullet bounds every active object again before its pair search,
+    // so a moved body or static (made active) is left for it to bound once rather than bounded twice.
+    bool boundByStep = false;
     std::vector<Event> exits, enters, collisions;
 
     uint32_t nextColliderId = 1;
@@ -946,7 +949,8 @@ struct PhysicsWorld::Impl {
         b.written = pose;
         if (b.motion == Motion::Dynamic)
             b.rb->activate(true);
-        world.updateSingleAabb(b.rb.get());
+        if (!(boundByStep && b.rb->isActive()))
+            world.updateSingleAabb(b.rb.get());
         casts.Touch(*b.rb);
     }
 
@@ -1084,7 +1088,8 @@ struct PhysicsWorld::Impl {
             BoundRider(co);
             return;
         }
-        world.updateSingleAabb(&co);
+        if (!(boundByStep && co.isActive()))
+            world.updateSingleAabb(&co);
         casts.Touch(co);
     }
 
@@ -1509,8 +1514,10 @@ struct PhysicsWorld::Impl {
                 if (b)
                     ApplyDamping(*b);
         }
+        boundByStep = true;
         SyncColliders(false);
         SyncBodies(true);
+        boundByStep = false;
         if (timingEnabled) {
             auto start = std::chrono::steady_clock::now();
             world.stepSimulation(step, 0, step);
