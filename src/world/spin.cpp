@@ -1,7 +1,17 @@
 #include "world/spin.h"
 
+#include <cstring>
+
 void Rotate::Update() {
-    transform().Rotate(axis * (scene().time().deltaTime * rate), platform::Space::Self);
+    // Frames mostly last alike, so the turn of one frame is worked out again only when it changed.
+    platform::Vec3 turn = axis * (scene().time().deltaTime * rate);
+    if (!haveTurn_ || std::memcmp(&turn, &lastTurn_, sizeof turn) != 0) {
+        haveTurn_ = true;
+        lastTurn_ = turn;
+        lastTurnRotation_ = platform::math::Euler(turn);
+    }
+    platform::Transform& t = transform();
+    t.SetLocalRotation(t.localRotation() * lastTurnRotation_);
 }
 
 void RotateConstantly::Awake() {

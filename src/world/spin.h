@@ -12,6 +12,11 @@ public:
     float rate = 0.0f;
 
     void Update() override;
+
+private:
+    bool haveTurn_ = false;
+    platform::Vec3 lastTurn_{0.0f};
+    platform::Quat lastTurnRotation_ = platform::math::kIdentity;
 };
 
 class RotateConstantly : public platform::Component {
