@@ -99,17 +99,17 @@ void RaceScript::Update() {
     if (!physics)
         return;
     platform::Transform& t = transform();
-    platform::RaycastHit hit;
-    if (!physics->Raycast(t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
-                          kGroundRayLength, hit, rayLayerMask))
+    if (!groundCast_.Cast(*physics, t.position() + Vec3(0.0f, kGroundRayLift, 0.0f), platform::math::kDown,
+                          kGroundRayLength, rayLayerMask))
         return;
+    const platform::RaycastHit& hit = groundCast_.hit();
     if (!hit.gameObject || !hit.gameObject->CompareTag("Ground"))
         return;
     Vec3 forward = platform::math::ProjectOnPlane(t.forward(), hit.normal);
     platform::Quat onSlope = platform::math::LookRotation(forward, hit.normal);
     Vec3 tilt = platform::math::ToEuler(
         platform::math::Slerp(t.rotation(), onSlope, scene().time().timeScale * kGroundBlend));
-    float yaw = t.eulerAngles().y;
+    float yaw = platform::math::ToEulerYaw(t.rotation());
     if (platform::GameObject* goal = myTrack_Waypoint.Get()) {
         Vec3 toGoal = goal->transform().position() - t.position();
         // Close to the waypoint the heading holds, so the runner does not spin round a point it overshoots.
@@ -118,7 +118,7 @@ void RaceScript::Update() {
         Vec3 flat(toGoal.x, 0.0f, toGoal.z);
         if (platform::math::Magnitude(flat) > 1e-6f) {
             platform::Quat facing = platform::math::LookRotation(flat);
-            yaw = platform::math::ToEuler(platform::math::Slerp(t.rotation(), facing, kTurnBlend)).y;
+            yaw = platform::math::ToEulerYaw(platform::math::Slerp(t.rotation(), facing, kTurnBlend));
         }
     }
     t.SetEulerAngles(Vec3(tilt.x, yaw, tilt.z));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remembered_cast.h"
 #include "platform/audio/audio.h"
 #include "platform/scene.h"
 
@@ -58,5 +59,6 @@ private:
     platform::Ref<platform::AudioSource> audio_;
     platform::Ref<platform::Rigidbody> body_;
     platform::Ref<EnemyIdleBehavior> idle_;
-    bool placed_ = false; // stands on its first start point
+    bool placed_ = false;       // stands on its first start point
+    RememberedCast groundCast_; // its mask holds only colliders with no body
 };

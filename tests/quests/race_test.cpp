@@ -247,5 +247,24 @@ TEST(RaceTest, TheOpponentHoldsItsHeadingNearAWaypointAndTurnsTowardAFarOne) {
     opponent.SetNewWaypoint(platform::ObjectRef());
 }
 
+// An opponent remembers what its ground ray met while the colliders with no body stay as they were: that
+// holds only while nothing on its ray's layers moves with a body.
+TEST(RaceTest, TheOpponentsGroundRayMeetsOnlyCollidersWithNoBody) {
+    Race game;
+    game.Start();
+    uint32_t mask = 0;
+    for (RaceScript* r : game.scene().FindComponents<RaceScript>(true))
+        mask |= r->rayLayerMask;
+    ASSERT_NE(mask, 0u);
+    int onRayLayers = 0;
+    for (platform::Collider* c : game.scene().FindComponents<platform::Collider>(true)) {
+        if (!(mask & (1u << c->gameObject().layer())))
+            continue;
+        ++onRayLayers;
+        EXPECT_EQ(c->attachedRigidbody(), nullptr) << c->gameObject().name();
+    }
+    EXPECT_GT(onRayLayers, 0);
+}
+
 } // namespace
 } // namespace quests_test
