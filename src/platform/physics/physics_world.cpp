@@ -739,8 +739,8 @@ struct PhysicsWorld::Impl {
         float distance;
         uint32_t index; // into `found`
     };
-    std::vector<Rank> order;       // `found` sorted by pair, then depth
-    std::vector<Contact> contacts; // the deepest point of each pair, by pair
+    std::vector<Rank> order;        // `found` sorted by pair, then depth
+    std::vector<uint32_t> contacts; // the deepest point of each pair (into `found`), by pair
     // The last sort of points that came one per pair: their pairs in manifold order, and the order found.
     std::vector<uint64_t> sortedKeys;
     std::vector<uint32_t> sortedOrder;
@@ -1348,13 +1348,10 @@ struct PhysicsWorld::Impl {
             PhysicsObject* ob = UserOf(m->getBody1());
             if (!oa || !ob)
                 continue;
-            for (PhysicsObject* s : {oa, ob})
-                if (!s->isBody && static_cast<ColliderRecord*>(s)->awakeStatic) {
-                    PhysicsObject* other = s == oa ? ob : oa;
-                    if (other->motion == Motion::Dynamic)
-                        const_cast<btCollisionObject*>(s == oa ? m->getBody1() : m->getBody0())
-                            ->activate(true);
-                }
+            if (!oa->isBody && static_cast<ColliderRecord*>(oa)->awakeStatic && ob->motion == Motion::Dynamic)
+                const_cast<btCollisionObject*>(m->getBody1())->activate(true);
+            if (!ob->isBody && static_cast<ColliderRecord*>(ob)->awakeStatic && oa->motion == Motion::Dynamic)
+                const_cast<btCollisionObject*>(m->getBody0())->activate(true);
             bool split = (oa->isBody && static_cast<BodyRecord*>(oa)->members.size() > 1) ||
                          (ob->isBody && static_cast<BodyRecord*>(ob)->members.size() > 1);
             if (!split) {
@@ -1362,6 +1359,10 @@ struct PhysicsWorld::Impl {
                 for (int k = 1; k < points; ++k)
                     if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance())
                         deepest = k;
+                // Triggers near each other but apart are most of the manifolds that hold a point: a body's
+                // colliders are never triggers, so its side of a trigger pair is told here already.
+                if ((oa->trigger || ob->trigger) && m->getContactPoint(deepest).getDistance() >= 0.0f)
+                    continue;
                 ColliderRecord* ca = ColliderOf(oa, -1);
                 ColliderRecord* cb = ColliderOf(ob, -1);
                 if (ca && cb)
@@ -1382,8 +1383,7 @@ struct PhysicsWorld::Impl {
         if (sortedValid && order.size() == sortedKeys.size() &&
             std::equal(order.begin(), order.end(), sortedKeys.begin(),
                        [](const Rank& r, uint64_t key) { return r.key == key; })) {
-            for (uint32_t i : sortedOrder)
-                contacts.push_back(found[i]);
+            contacts.assign(sortedOrder.begin(), sortedOrder.end());
             return;
         }
         sortedKeys.clear();
@@ -1397,11 +1397,11 @@ struct PhysicsWorld::Impl {
         // Keep the deepest point of each pair.
         bool onePerPair = true;
         for (const Rank& r : order) {
-            if (!contacts.empty() && contacts.back().key == r.key) {
+            if (!contacts.empty() && found[contacts.back()].key == r.key) {
                 onePerPair = false;
                 continue;
             }
-            contacts.push_back(found[r.index]);
+            contacts.push_back(r.index);
         }
         sortedOrder.clear();
         sortedValid = onePerPair; // with several points to a pair, their depths decide: sorted every step
@@ -1439,23 +1439,29 @@ struct PhysicsWorld::Impl {
             e.normal = ToVec(c.normal);
             collisions.push_back(e);
         };
+        // Most steps touch the same pairs as the one before: nothing to hear, nothing to copy.
+        if (contacts.size() == active.size() &&
+            std::equal(active.begin(), active.end(), contacts.begin(), [&](const ActivePair& a, uint32_t c) {
+                return a.key == found[c].key && a.trigger == found[c].trigger;
+            }))
+            return;
         size_t i = 0, j = 0;
         while (i < active.size() || j < contacts.size()) {
-            if (j == contacts.size() || (i < active.size() && active[i].key < contacts[j].key)) {
+            if (j == contacts.size() || (i < active.size() && active[i].key < found[contacts[j]].key)) {
                 if (active[i].trigger)
                     exits.push_back(MakeEvent(active[i].a, active[i].b));
                 ++i;
-            } else if (i == active.size() || contacts[j].key < active[i].key) {
-                begin(contacts[j]);
+            } else if (i == active.size() || found[contacts[j]].key < active[i].key) {
+                begin(found[contacts[j]]);
                 ++j;
             } else {
-                if (active[i].trigger == contacts[j].trigger) {
+                if (active[i].trigger == found[contacts[j]].trigger) {
                     nextActive.push_back(active[i]);
                 } else {
                     // A collider switched between trigger and solid while touching.
                     if (active[i].trigger)
                         exits.push_back(MakeEvent(active[i].a, active[i].b));
-                    begin(contacts[j]);
+                    begin(found[contacts[j]]);
                 }
                 ++i;
                 ++j;
