@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/physics/box_ray.h"
 #include "platform/physics/cast_index.h"
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
@@ -1679,9 +1680,18 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     for (btCollisionObject* co : impl_->casts.Ray(from, to, layerMask)) {
         if (cb.m_closestHitFraction == btScalar(0))
             break;
-        if (cb.needsCollision(co->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromPose, toPose, co, co->getCollisionShape(),
-                                            co->getWorldTransform(), cb);
+        if (!cb.needsCollision(co->getBroadphaseHandle()))
+            continue;
+        // A box Bullet's test would search only to find nothing: one the ray meets only past the nearest hit
+        // so far (the ground under the water's surface), or one it starts deep inside (the water slab).
+        const btCollisionShape* shape = co->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto& box = *static_cast<const btBoxShape*>(shape);
+            if (!(RayEntersBox(box, co->getWorldTransform(), from, to) < cb.m_closestHitFraction) ||
+                RayStartsDeepInBox(box, co->getWorldTransform(), from))
+                continue;
+        }
+        btCollisionWorld::rayTestSingle(fromPose, toPose, co, shape, co->getWorldTransform(), cb);
     }
 #ifdef WM_CAST_CHECK
     {
@@ -1767,9 +1777,8 @@ uint64_t PhysicsWorld::staticStamp() const {
 uint64_t PhysicsWorld::staticStamp(uint32_t layers) const {
     // Each layer's count only grows, so their sum changes exactly when one of them does.
     uint64_t sum = 0;
-    for (int l = 0; l < kLayerCount; ++l)
-        if (layers & LayerMask::Bit(l))
-            sum += impl_->layerStamps[static_cast<size_t>(l)];
+    for (uint32_t rest = layers; rest != 0; rest &= rest - 1)
+        sum += impl_->layerStamps[static_cast<size_t>(__builtin_ctz(rest))];
     return sum;
 }
 
