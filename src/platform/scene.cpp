@@ -206,6 +206,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_)
         return; // the descendants were derived from the same value
     activeInHierarchy_ = now;
+    ++scene_->activityStamp_;
     for (Transform* child : transform_.children())
         child->gameObject().RefreshActiveInHierarchy();
 }
@@ -306,6 +307,8 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
+    if (object_)
+        ++object_->scene().activityStamp_;
     if (!awoken_ || !object_->activeInHierarchy())
         return;
     if (enabled) {
@@ -462,6 +465,7 @@ Scene::~Scene() {
     tearingDown_ = true;
     for (GameObject* o : order_)
         o->destroyRequested_ = true;
+    ++activityStamp_;
     std::vector<GameObject*> roots;
     for (GameObject* o : order_)
         if (!o->transform().parent())
@@ -535,6 +539,7 @@ void Scene::Destroy(GameObject& object) {
         if (o->destroyRequested_)
             continue;
         o->destroyRequested_ = true;
+        ++activityStamp_;
         destroyQueue_.push_back(o);
         for (Transform* c : o->transform().children())
             stack.push_back(&c->gameObject());

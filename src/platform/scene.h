@@ -419,6 +419,9 @@ public:
     template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const;
     const std::vector<GameObject*>& objects() const { return order_; }
     size_t objectCount() const { return order_.size(); }
+    // Moves on whenever an object's activity in the hierarchy changes, a component is enabled or disabled,
+    // or an object is marked destroyed: what was worked out from those alone holds while it stays.
+    uint64_t activityStamp() const { return activityStamp_; }
 
     // Building: objects made between BeginBuild and EndBuild get their creation and enable hooks at
     // EndBuild, in creation order. Builds nest; only the outermost one runs hooks of its objects.
@@ -558,12 +561,43 @@ private:
     std::array<PassList, 4> passes_;
     uint64_t nextObjectSeq_ = 0;
     uint64_t awakeCounter_ = 0;
+    uint64_t activityStamp_ = 0;
     uint64_t nextSeq_ = 0;
     double fixedAccumulator_ = 0.0;
     bool tearingDown_ = false;
 };
 
 // ---- template definitions ----
+
+// The members of a system's registry that a pass steps, in registration order, picked out again only
+// after the registry changed (`Changed`) or the scene's activity stamp moved, so a system of many idle
+// members does not look at each of them every frame. Only for passes that run no game code: what a member
+// does while it is stepped must not activate, enable or destroy anything.
+template <class T> class LiveMembers {
+public:
+    void Changed() { valid_ = false; }
+    template <class Pred> const std::vector<T*>& Pick(const std::vector<T*>& all, Pred&& stepped) {
+        if (all.empty()) {
+            live_.clear();
+            return live_;
+        }
+        const uint64_t stamp = all.front()->scene().activityStamp();
+        if (valid_ && stamp == stamp_)
+            return live_;
+        live_.clear();
+        for (T* m : all)
+            if (stepped(*m))
+                live_.push_back(m);
+        valid_ = true;
+        stamp_ = stamp;
+        return live_;
+    }
+
+private:
+    std::vector<T*> live_;
+    uint64_t stamp_ = 0;
+    bool valid_ = false;
+};
 
 template <class T> Ref<T>::Ref(T* component) {
     if (component) {

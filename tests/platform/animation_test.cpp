@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -330,6 +331,49 @@ TEST_F(AnimationTest, TheSystemStepsOnceAFrameInScaledTimeOnlyWhatIsActiveAndEna
     scene.Destroy(other.gameObject());
     Run(1);
     EXPECT_EQ(system.registeredCount(), 1u);
+}
+
+// The system picks what it steps again only when something's activity changed: every way in and out of
+// being stepped is seen at the next frame, a player under a parent included.
+TEST_F(AnimationTest, EveryChangeOfActivityIsSeenAtTheNextFrame) {
+    GameObject& parent = scene.CreateObject("rider");
+    Animation& child = scene.CreateObject("legs", &parent.transform()).AddComponent<Animation>();
+    child.AddClip("walk", 1.0f, WrapMode::Loop);
+    child.Play("walk");
+    anim.Play("walk");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool bodySteps, legsStep;
+    };
+    const std::vector<Case> cases{
+        {"as made", [] {}, true, true},
+        {"body disabled", [&] { anim.SetEnabled(false); }, false, true},
+        {"body enabled", [&] { anim.SetEnabled(true); }, true, true},
+        {"parent deactivated", [&] { parent.SetActive(false); }, true, false},
+        {"parent activated", [&] { parent.SetActive(true); }, true, true},
+        {"legs unparented", [&] { child.transform().SetParent(nullptr); }, true, true},
+        {"legs under an inactive parent",
+         [&] {
+             parent.SetActive(false);
+             child.transform().SetParent(&parent.transform());
+         },
+         true, false},
+        {"body deactivated and legs out again",
+         [&] {
+             anim.gameObject().SetActive(false);
+             child.transform().SetParent(nullptr);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        float body = S("walk").time, legs = child.GetState("walk")->time;
+        Run(1);
+        EXPECT_EQ(S("walk").time != body, c.bodySteps);
+        EXPECT_EQ(child.GetState("walk")->time != legs, c.legsStep);
+    }
 }
 
 TEST(AnimationSystemSetup, ItIsAddedOnFirstUseAndTheDefaultClipPlaysOnEnable) {

@@ -447,19 +447,20 @@ AnimationSystem& AnimationSystem::Of(Scene& scene) {
 void AnimationSystem::Register(Animation* animation) {
     if (std::find(animations_.begin(), animations_.end(), animation) == animations_.end())
         animations_.push_back(animation);
+    live_.Changed();
 }
 
 void AnimationSystem::Unregister(Animation* animation) {
     animations_.erase(std::remove(animations_.begin(), animations_.end(), animation), animations_.end());
+    live_.Changed();
 }
 
 void AnimationSystem::Advance(float scaledDelta, float /*unscaledDelta*/) {
-    // Index loop: nothing here calls game code, but a registration must never invalidate the pass.
-    for (size_t i = 0; i < animations_.size(); ++i) {
-        Animation* a = animations_[i];
-        if (a->isActiveAndEnabled() && !a->gameObject().isDestroyed())
-            a->Step(scaledDelta);
-    }
+    // Nothing here calls game code, so the players picked before the pass are the ones it steps.
+    for (Animation* a : live_.Pick(animations_, [](const Animation& x) {
+             return x.isActiveAndEnabled() && !x.gameObject().isDestroyed();
+         }))
+        a->Step(scaledDelta);
 }
 
 } // namespace platform

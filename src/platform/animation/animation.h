@@ -181,6 +181,7 @@ public:
 
 private:
     std::vector<Animation*> animations_; // registration order keeps stepping deterministic
+    LiveMembers<Animation> live_;
 };
 
 } // namespace platform

@@ -174,16 +174,18 @@ void AudioSystem::AddPointVoice(float length) {
 void AudioSystem::Register(AudioSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
         sources_.push_back(source);
+    live_.Changed();
 }
 
 void AudioSystem::Unregister(AudioSource* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+    live_.Changed();
 }
 
 void AudioSystem::Advance(float scaledDelta, float /*unscaledDelta*/) {
-    for (size_t i = 0; i < sources_.size(); ++i)
-        if (sources_[i]->isActiveAndEnabled())
-            sources_[i]->Step(scaledDelta);
+    // Stepping a source only moves its voices on.
+    for (AudioSource* s : live_.Pick(sources_, [](const AudioSource& a) { return a.isActiveAndEnabled(); }))
+        s->Step(scaledDelta);
     if (!(scaledDelta > 0.0f) || !std::isfinite(scaledDelta))
         return;
     for (float& left : pointVoices_)

@@ -145,6 +145,7 @@ private:
     std::map<std::string, uint64_t, std::less<>> countByClip_;
     std::vector<float> pointVoices_; // clip seconds left
     std::vector<AudioSource*> sources_;
+    LiveMembers<AudioSource> live_;
 };
 
 } // namespace platform

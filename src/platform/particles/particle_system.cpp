@@ -191,18 +191,19 @@ ParticleDriver& ParticleDriver::Of(Scene& scene) {
 void ParticleDriver::Register(ParticleSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
         systems_.push_back(system);
+    live_.Changed();
 }
 
 void ParticleDriver::Unregister(ParticleSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    live_.Changed();
 }
 
 void ParticleDriver::Advance(float scaledDelta, float unscaledDelta) {
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        ParticleSystem* ps = systems_[i];
-        if (ps->isActiveAndEnabled())
-            ps->Step(ps->useUnscaledTime ? unscaledDelta : scaledDelta);
-    }
+    // Stepping a system only ages and emits its own particles.
+    for (ParticleSystem* ps :
+         live_.Pick(systems_, [](const ParticleSystem& p) { return p.isActiveAndEnabled(); }))
+        ps->Step(ps->useUnscaledTime ? unscaledDelta : scaledDelta);
 }
 
 } // namespace platform

@@ -108,6 +108,7 @@ public:
 
 private:
     std::vector<ParticleSystem*> systems_;
+    LiveMembers<ParticleSystem> live_;
 };
 
 } // namespace platform
