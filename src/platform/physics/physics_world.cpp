@@ -70,10 +70,13 @@ struct PhysicsObject {
     Motion motion = Motion::Static;
     bool trigger = false;
     bool hasShape = true;
+    bool member = false; // a collider that is part of its body's shape
     int layer = 0;
     GameObject* object = nullptr;
     BodyRecord* body = nullptr; // the body it moves with; a body points at itself
-    btScalar breaking = 0;      // its shape's contact breaking distance, kept as its shape is made
+    // The object's HierarchyStamp as last synced. What a sync reads of every record sits in its first bytes.
+    uint64_t syncedStamp = 0;
+    btScalar breaking = 0; // its shape's contact breaking distance, kept as its shape is made
     // The one shape it is made of, as trigger pairs read it: a sphere or a box, alone or the one child of a
     // compound (set off by `child`), `other` for any other single shape and `none` for several.
     enum class Part : uint8_t { None, Sphere, Box, Other } part = Part::None;
@@ -119,12 +122,10 @@ struct ColliderRecord : PhysicsObject {
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<const TerrainHeights> terrain; // the heightfield reads these samples in place
     std::unique_ptr<btCollisionObject> volume;     // null while part of its body's shape
-    bool member = false;
     Vec3 scale{1.0f};
     Vec3 center{0.0f};              // the owner's, as of the last attach (a change of it re-attaches)
     Quat basisRotation{1, 0, 0, 0}; // the rotation the volume's basis was last made from
-    uint64_t syncedStamp = 0;
-    bool awakeStatic = false; // a static added or moved: awake for one step so sleeping bodies meet it
+    bool awakeStatic = false;       // a static added or moved: awake for one step so sleeping bodies meet it
 };
 
 struct BodyRecord : PhysicsObject {
@@ -133,7 +134,6 @@ struct BodyRecord : PhysicsObject {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRecord*> members; // solid colliders on the body's own object, by registration
-    uint64_t syncedStamp = 0;
     btTransform written = btTransform::getIdentity(); // pose last exchanged with the transform
     btVector3 preVelocity{0, 0, 0};
     btVector3 preAngular{0, 0, 0};
@@ -1086,7 +1086,7 @@ struct PhysicsWorld::Impl {
                 WakeContacts(&co);
             MarkStaticAwake(r);
         } else if (co.getInternalType() == btCollisionObject::CO_COLLISION_OBJECT) {
-            BoundRider(co);
+            BoundRider(r);
             return;
         }
         if (!(boundByStep && co.isActive()))
@@ -1101,10 +1101,23 @@ struct PhysicsWorld::Impl {
     // the broadphase is left alone, since such a volume is always active and Bullet bounds it with the true
     // box itself before its pair search. Pairs of a fat leaf are only candidates: what overlaps is decided by
     // the narrow test on the shapes, as always.
-    void BoundRider(btCollisionObject& co) {
+    void BoundRider(ColliderRecord& r) {
+        btCollisionObject& co = *r.volume;
         auto* proxy = static_cast<btDbvtProxy*>(co.getBroadphaseHandle());
         btVector3 low, high;
-        co.getCollisionShape()->getAabb(co.getWorldTransform(), low, high);
+        if (r.part == PhysicsObject::Part::Sphere && !r.partOffset) {
+            // btSphereShape's own box, without the call.
+            const btVector3 extent(r.partRadius, r.partRadius, r.partRadius);
+            low = co.getWorldTransform().getOrigin() - extent;
+            high = co.getWorldTransform().getOrigin() + extent;
+#ifndef NDEBUG
+            btVector3 l, h;
+            co.getCollisionShape()->getAabb(co.getWorldTransform(), l, h);
+            assert(l == low && h == high);
+#endif
+        } else {
+            co.getCollisionShape()->getAabb(co.getWorldTransform(), low, high);
+        }
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
         low -= threshold;
