@@ -501,19 +501,27 @@ struct Dispatcher : btCollisionDispatcher {
             return false;
         using P = PhysicsObject::Part;
         bool sphereA = oa.part == P::Sphere, sphereB = ob.part == P::Sphere;
-        if (!(sphereA && (ob.part == P::Sphere || ob.part == P::Box)) &&
-            !(sphereB && (oa.part == P::Sphere || oa.part == P::Box)))
-            return false;
-        btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
-        if (oa.partOffset)
-            pa = pa * oa.partChild;
-        if (ob.partOffset)
-            pb = pb * ob.partChild;
         btScalar gap = 0, slack = 0;
-        if (sphereA)
-            Gap(oa, pa, ob, pb, gap, slack);
-        else
-            Gap(ob, pb, oa, pa, gap, slack);
+        if (sphereA && sphereB) {
+            // Two spheres need only their centres: the same sums as the poses' products would give them.
+            const btTransform& ta = a.getWorldTransform();
+            const btTransform& tb = b.getWorldTransform();
+            btVector3 ca = oa.partOffset ? ta(oa.partChild.getOrigin()) : ta.getOrigin();
+            btVector3 cb = ob.partOffset ? tb(ob.partChild.getOrigin()) : tb.getOrigin();
+            gap = (ca - cb).length() - oa.partRadius - ob.partRadius;
+        } else {
+            if (!(sphereA && ob.part == P::Box) && !(sphereB && oa.part == P::Box))
+                return false;
+            btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
+            if (oa.partOffset)
+                pa = pa * oa.partChild;
+            if (ob.partOffset)
+                pb = pb * ob.partChild;
+            if (sphereA)
+                Gap(oa, pa, ob, pb, gap, slack);
+            else
+                Gap(ob, pb, oa, pa, gap, slack);
+        }
         constexpr btScalar kBand = 0.01f;
         if (!(std::abs(gap) > kBand + 2 * slack))
             return false;
