@@ -1336,25 +1336,33 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void AddContact(ColliderRecord* ca, ColliderRecord* cb, PhysicsObject* oa, PhysicsObject* ob,
-                    const btManifoldPoint& pt) {
+    // Runs for every point that counts, a hundred and more a step: made in place, never called.
+    [[gnu::always_inline]] void AddContact(ColliderRecord* ca, ColliderRecord* cb, PhysicsObject* oa,
+                                           PhysicsObject* ob, const btManifoldPoint& pt) {
         bool trigger = ca->trigger || cb->trigger;
         float distance = pt.getDistance();
         if (trigger && distance >= 0.0f)
             return;
-        btVector3 point(0, 0, 0), normal(0, 0, 0); // a trigger event carries neither
-        if (!trigger) {
-            point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
-            normal = pt.m_normalWorldOnB; // from body 1 towards body 0, i.e. towards ca
-        }
-        if (ca->id > cb->id) {
+        bool swapped = ca->id > cb->id;
+        if (swapped) {
             std::swap(ca, cb);
             std::swap(oa, ob);
-            normal = -normal;
         }
         uint64_t key = (static_cast<uint64_t>(ca->id) << 32) | cb->id;
         order.push_back(Rank{key, distance, static_cast<uint32_t>(found.size())});
-        found.push_back(Contact{key, ca, cb, oa, ob, trigger, distance, point, normal});
+        Contact& c = found.emplace_back();
+        c.key = key;
+        c.a = ca;
+        c.b = cb;
+        c.objA = oa;
+        c.objB = ob;
+        c.trigger = trigger;
+        c.distance = distance;
+        if (trigger)
+            return; // a trigger event carries neither point nor normal
+        c.point = 0.5f * (pt.getPositionWorldOnA() + pt.getPositionWorldOnB());
+        // From body 1 towards body 0, i.e. towards the first collider.
+        c.normal = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
     }
 
     void CollectContacts() {
