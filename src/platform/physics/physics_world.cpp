@@ -32,7 +32,7 @@ constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 constexpr float kDefaultGravity = -9.81f;
 // How far a riding volume's broadphase box reaches past its true one: a walk re-places it every few metres.
-constexpr btScalar kRiderRoom = 0.5f;
+constexpr btScalar kRiderRoom = 1.0f;
 
 btVector3 Bt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
