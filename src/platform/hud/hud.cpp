@@ -87,6 +87,7 @@ void Hud::Track(HudTween& tween) {
 }
 void Hud::Track(FollowWidget& follow) {
     AddOnce(follows_, follow);
+    liveFollows_.Changed();
 }
 void Hud::Track(FloatingText& text) {
     AddOnce(floatingTexts_, text);
@@ -98,6 +99,7 @@ void Hud::OnObjectDestroyed(GameObject& object) {
     RemoveOf(widgets_, object);
     RemoveOf(tweens_, object);
     RemoveOf(follows_, object);
+    liveFollows_.Changed();
     RemoveOf(floatingTexts_, object);
 }
 
@@ -385,10 +387,9 @@ void Hud::PostLate() {
     // whole scene, so it is looked up once, at the first widget to place.
     const Camera* camera = nullptr;
     bool cameraFound = false;
-    for (size_t i = 0; i < follows_.size(); ++i) {
-        FollowWidget* f = follows_[i];
-        if (!f->isActiveAndEnabled() || f->gameObject().isDestroyed())
-            continue;
+    for (FollowWidget* f : liveFollows_.Pick(follows_, [](const FollowWidget& w) {
+             return w.isActiveAndEnabled() && !w.gameObject().isDestroyed();
+         })) {
         if (!cameraFound) {
             camera = Camera::Main(f->scene());
             cameraFound = true;

@@ -107,6 +107,7 @@ private:
     std::vector<Widget*> widgets_;
     std::vector<HudTween*> tweens_;
     std::vector<FollowWidget*> follows_;
+    LiveMembers<FollowWidget> liveFollows_; // the ones placed after the late hooks
     std::vector<FloatingText*> floatingTexts_;
     std::vector<Capture> captures_;
     std::vector<Ref<Button>> held_;
