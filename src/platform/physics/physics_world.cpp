@@ -2,6 +2,7 @@
 
 #include "platform/physics/box_ray.h"
 #include "platform/physics/cast_index.h"
+#include "platform/physics/terrain_ray.h"
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -304,6 +305,9 @@ bool Reachable(const TerrainProbe& probe, const btVector3* tri) {
 class Heightfield : public btHeightfieldTerrainShape {
 public:
     using btHeightfieldTerrainShape::btHeightfieldTerrainShape;
+
+    // How it was built, for casts over one of its cells.
+    TerrainGrid grid;
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
@@ -845,6 +849,7 @@ struct PhysicsWorld::Impl {
                                               btScalar(data->minHeight), btScalar(data->maxHeight), 1, false);
             hf->setLocalScaling(btVector3(data->cellSize, 1.0f, data->cellSize));
             hf->buildAccelerator();
+            hf->grid = {data->width, data->length, data->minHeight, data->maxHeight, data->heights.data()};
             r.shape = std::move(hf);
             break;
         }
@@ -1718,6 +1723,11 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
             const auto& box = *static_cast<const btBoxShape*>(shape);
             if (!(RayEntersBox(box, co->getWorldTransform(), from, to) < cb.m_closestHitFraction) ||
                 RayStartsDeepInBox(box, co->getWorldTransform(), from))
+                continue;
+        } else if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+            // The ground rays straight down: the cell under the ray, without Bullet's walk to it.
+            const auto& ground = *static_cast<const Heightfield*>(shape);
+            if (RaycastOneCell(ground, ground.grid, *co, from, to, cb))
                 continue;
         }
         btCollisionWorld::rayTestSingle(fromPose, toPose, co, shape, co->getWorldTransform(), cb);
