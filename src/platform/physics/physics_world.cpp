@@ -504,32 +504,44 @@ struct Dispatcher : btCollisionDispatcher {
         if (manifolds.size() != 1 || manifolds[0]->getNumContacts() > 1)
             return false;
         using P = PhysicsObject::Part;
-        bool sphereA = oa.part == P::Sphere, sphereB = ob.part == P::Sphere;
         btScalar gap = 0, slack = 0;
-        if (sphereA && sphereB) {
+        if (oa.part == P::Sphere && ob.part == P::Sphere) {
             // Two spheres need only their centres: the same sums as the poses' products would give them.
             const btTransform& ta = a.getWorldTransform();
             const btTransform& tb = b.getWorldTransform();
             btVector3 ca = oa.partOffset ? ta(oa.partChild.getOrigin()) : ta.getOrigin();
             btVector3 cb = ob.partOffset ? tb(ob.partChild.getOrigin()) : tb.getOrigin();
             gap = (ca - cb).length() - oa.partRadius - ob.partRadius;
-        } else {
-            if (!(sphereA && ob.part == P::Box) && !(sphereB && oa.part == P::Box))
-                return false;
-            btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
-            if (oa.partOffset)
-                pa = pa * oa.partChild;
-            if (ob.partOffset)
-                pb = pb * ob.partChild;
-            if (sphereA)
-                Gap(oa, pa, ob, pb, gap, slack);
-            else
-                Gap(ob, pb, oa, pa, gap, slack);
+        } else if (!SphereBoxGap(a, oa, b, ob, gap, slack)) {
+            return false;
         }
+        return StaysAsHeld(*manifolds[0], gap, slack);
+    }
+
+    // A sphere's gap to a box, either way round; false for any other pair of parts.
+    [[gnu::noinline]] static bool SphereBoxGap(const btCollisionObject& a, const PhysicsObject& oa,
+                                               const btCollisionObject& b, const PhysicsObject& ob,
+                                               btScalar& gap, btScalar& slack) {
+        using P = PhysicsObject::Part;
+        bool sphereA = oa.part == P::Sphere, sphereB = ob.part == P::Sphere;
+        if (!(sphereA && ob.part == P::Box) && !(sphereB && oa.part == P::Box))
+            return false;
+        btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
+        if (oa.partOffset)
+            pa = pa * oa.partChild;
+        if (ob.partOffset)
+            pb = pb * ob.partChild;
+        if (sphereA)
+            Gap(oa, pa, ob, pb, gap, slack);
+        else
+            Gap(ob, pb, oa, pa, gap, slack);
+        return true;
+    }
+
+    static bool StaysAsHeld(const btPersistentManifold& m, btScalar gap, btScalar slack) {
         constexpr btScalar kBand = 0.01f;
         if (!(std::abs(gap) > kBand + 2 * slack))
             return false;
-        const btPersistentManifold& m = *manifolds[0];
         bool held = m.getNumContacts() == 1 && m.getContactPoint(0).getDistance() < 0.0f;
         return held == (gap < 0.0f);
     }
