@@ -612,13 +612,15 @@ struct Dispatcher : btCollisionDispatcher {
         PhysicsObject* oa = UserOf(a);
         PhysicsObject* ob = UserOf(b);
         auto& self = static_cast<Dispatcher&>(d);
-        if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger) && d.needsCollision(a, b)) {
+        if (pair.m_algorithm && oa && ob && (oa->trigger || ob->trigger)) {
+            // A pair kept as it is needs no test whether or not Bullet would test it, so that is asked after.
             self.scratch.resize(0);
             pair.m_algorithm->getAllContactManifolds(self.scratch);
             if (ShapesStayAsTheyWere(*a, *oa, *b, *ob, self.scratch))
                 return;
-            for (int i = 0; i < self.scratch.size(); ++i)
-                self.scratch[i]->clearManifold();
+            if (d.needsCollision(a, b))
+                for (int i = 0; i < self.scratch.size(); ++i)
+                    self.scratch[i]->clearManifold();
         } else if (oa && ob && !oa->trigger && !ob->trigger && d.needsCollision(a, b)) {
             uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId)) << 32) |
                            static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
