@@ -9,7 +9,7 @@ bool RememberedCast::Cast(platform::PhysicsWorld& physics, const platform::Vec3&
     if (valid_ && hitStillThere && stamp_ == stamp && mask_ == mask && length_ == length &&
         origin_ == origin && direction_ == direction)
         return hit_;
-    hit_ = physics.Raycast(origin, direction, length, result_, mask);
+    hit_ = physics.Raycast(origin, direction, length, result_, mask, near_);
     valid_ = true;
     origin_ = origin;
     direction_ = direction;

@@ -24,4 +24,5 @@ private:
     bool hit_ = false;
     platform::ObjectRef hitObject_;
     platform::RaycastHit result_;
+    platform::CastNeighbourhood near_;
 };

@@ -68,6 +68,24 @@ struct CastIndex::RayTest : btDbvt::ICollide {
     }
 };
 
+namespace {
+
+// The box around the segment, with room for the rounding of Bullet's test, only spares that test.
+void RoomBox(const btVector3& from, const btVector3& to, btVector3& low, btVector3& high) {
+    low = from;
+    high = from;
+    low.setMin(to);
+    high.setMax(to);
+    for (int axis = 0; axis < 3; ++axis) {
+        btScalar room =
+            btScalar(1e-3) + btScalar(1e-5) * std::max(std::fabs(from[axis]), std::fabs(to[axis]));
+        low[axis] -= room;
+        high[axis] += room;
+    }
+}
+
+} // namespace
+
 CastIndex::Entry* CastIndex::EntryOf(const btCollisionObject& co) {
     int index = co.getUserIndex3();
     if (index < 0 || static_cast<size_t>(index) >= entries_.size() ||
@@ -93,6 +111,8 @@ void CastIndex::Add(btCollisionObject& co, int layer, uint32_t order, bool movin
     e.order = order;
     e.layer = static_cast<uint8_t>(layer);
     e.moving = moving;
+    ++versions_[e.layer];
+    movingCount_[e.layer] += moving;
     btDbvt& tree = trees_[e.layer];
     const btDbvtVolume grown = Grown(e.proxy->leaf->volume, moving);
     e.leaf = tree.insert(grown, nullptr);
@@ -112,6 +132,8 @@ void CastIndex::Remove(btCollisionObject& co) {
         return;
     btDbvt& tree = trees_[e->layer];
     tree.remove(e->leaf);
+    ++versions_[e->layer];
+    movingCount_[e->layer] -= e->moving;
     if (tree.empty())
         occupied_ &= ~(1u << e->layer);
     auto& members = members_[e->layer];
@@ -148,6 +170,7 @@ void CastIndex::SetLeaf(Entry& e, const btDbvtVolume& v) {
     btDbvtVolume volume = v;
     trees_[e.layer].update(e.leaf, volume);
     boxes_[e.layer][e.slot] = Box{v.Mins(), v.Maxs()};
+    ++versions_[e.layer];
 }
 
 void CastIndex::Refresh() {
@@ -193,16 +216,8 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
     test.entries = &entries_;
     test.out = &found_;
     const btVector3 none(0, 0, 0);
-    // The box around the segment, with room for the rounding of Bullet's test, only spares that test.
-    btVector3 low = from, high = from;
-    low.setMin(to);
-    high.setMax(to);
-    for (int axis = 0; axis < 3; ++axis) {
-        btScalar room =
-            btScalar(1e-3) + btScalar(1e-5) * std::max(std::fabs(from[axis]), std::fabs(to[axis]));
-        low[axis] -= room;
-        high[axis] += room;
-    }
+    btVector3 low, high;
+    RoomBox(from, to, low, high);
     for (uint32_t rest = layers; rest != 0; rest &= rest - 1) {
         auto layer = static_cast<size_t>(__builtin_ctz(rest));
         const auto& members = members_[layer];
@@ -237,6 +252,57 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
                   [&](uint32_t a, uint32_t b) { return entries_[a].order < entries_[b].order; });
     for (uint32_t index : found_)
         hits_.push_back(entries_[index].co);
+    return hits_;
+}
+
+uint64_t CastIndex::Version(uint32_t mask) {
+    if (stale_)
+        Refresh();
+    // Each layer's count only grows, so their sum changes exactly when one of them does.
+    uint64_t sum = 0;
+    for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
+        sum += versions_[static_cast<size_t>(__builtin_ctz(rest))];
+    return sum;
+}
+
+bool CastIndex::Moves(uint32_t mask) const {
+    for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
+        if (movingCount_[static_cast<size_t>(__builtin_ctz(rest))] != 0)
+            return true;
+    return false;
+}
+
+void CastIndex::Gather(const btVector3& low, const btVector3& high, uint32_t mask,
+                       std::vector<btCollisionObject*>& out) {
+    if (stale_)
+        Refresh();
+    out.clear();
+    found_.clear();
+    for (uint32_t rest = mask & occupied_; rest != 0; rest &= rest - 1) {
+        auto layer = static_cast<size_t>(__builtin_ctz(rest));
+        for (uint32_t index : members_[layer]) {
+            const btDbvtVolume& v = entries_[index].leaf->volume;
+            const btVector3 &lo = v.Mins(), &hi = v.Maxs();
+            if (lo.x() > high.x() || hi.x() < low.x() || lo.y() > high.y() || hi.y() < low.y() ||
+                lo.z() > high.z() || hi.z() < low.z())
+                continue;
+            found_.push_back(index);
+        }
+    }
+    std::sort(found_.begin(), found_.end(),
+              [&](uint32_t a, uint32_t b) { return entries_[a].order < entries_[b].order; });
+    for (uint32_t index : found_)
+        out.push_back(entries_[index].co);
+}
+
+const std::vector<btCollisionObject*>& CastIndex::RayAmong(const btVector3& from, const btVector3& to,
+                                                           const std::vector<btCollisionObject*>& near) {
+    // Bullet's own ray-box test on Bullet's volume, as for a leaf a walk reaches, in the order gathered.
+    hits_.clear();
+    RayTest test(from, to);
+    for (btCollisionObject* co : near)
+        if (test.Meets(ProxyOf(*co).leaf->volume))
+            hits_.push_back(co);
     return hits_;
 }
 

@@ -50,6 +50,17 @@ public:
     // order, using Bullet's own ray-box test. The list is reused by the next call.
     const std::vector<btCollisionObject*>& Ray(const btVector3& from, const btVector3& to, uint32_t mask);
 
+    // For casts kept near one place (an animal's ray each frame): changes whenever an object on one of the
+    // mask's layers comes, goes or has its leaf moved; whether one of them may move on its own.
+    uint64_t Version(uint32_t mask);
+    bool Moves(uint32_t mask) const;
+    // The objects on the mask's layers whose leaves meet the box, by order.
+    void Gather(const btVector3& low, const btVector3& high, uint32_t mask,
+                std::vector<btCollisionObject*>& out);
+    // What Ray would collect for a ray within that box, from what Gather gave while the version held.
+    const std::vector<btCollisionObject*>& RayAmong(const btVector3& from, const btVector3& to,
+                                                    const std::vector<btCollisionObject*>& near);
+
     size_t size() const { return entries_.size() - free_.size(); }
     // Whether every leaf holds Bullet's volume for its object (for checks; walks everything).
     bool Covers();
@@ -77,6 +88,8 @@ private:
     void SetLeaf(Entry& e, const btDbvtVolume& v);
 
     std::array<btDbvt, kLayers> trees_;
+    std::array<uint64_t, kLayers> versions_{};           // changes to each layer's objects and leaves
+    std::array<uint32_t, kLayers> movingCount_{};        // its objects that may move on their own
     std::array<std::vector<uint32_t>, kLayers> members_; // each layer's entries, in no order
     std::array<std::vector<Box>, kLayers> boxes_;        // their leaves' volumes, by the same slots
     uint32_t occupied_ = 0;                              // layers whose trees are not empty

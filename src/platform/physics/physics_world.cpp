@@ -1707,6 +1707,16 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            uint32_t layerMask) const {
+    return Cast(origin, direction, maxDistance, hit, layerMask, nullptr);
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, CastNeighbourhood& near) const {
+    return Cast(origin, direction, maxDistance, hit, layerMask, &near);
+}
+
+bool PhysicsWorld::Cast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                        uint32_t layerMask, CastNeighbourhood* near) const {
     hit = RaycastHit{};
     Vec3 dir = math::Normalized(direction);
     if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
@@ -1725,7 +1735,36 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    for (btCollisionObject* co : impl_->casts.Ray(from, to, layerMask)) {
+    const std::vector<btCollisionObject*>* candidates = nullptr;
+    CastIndex& casts = impl_->casts;
+    if (near && !casts.Moves(layerMask)) {
+        // The colliders within a couple of metres of the last cast serve while its layers stay as they were.
+        constexpr btScalar kNeighbourhood = 2.0f;
+        const uint64_t version = casts.Version(layerMask);
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis)
+            inside = inside && low[axis] >= near->low_[axis] && high[axis] <= near->high_[axis];
+        if (!near->valid_ || near->mask_ != layerMask || near->version_ != version || !inside) {
+            const btVector3 reach(kNeighbourhood, kNeighbourhood, kNeighbourhood);
+            low -= reach;
+            high += reach;
+            for (int axis = 0; axis < 3; ++axis) {
+                near->low_[axis] = low[axis];
+                near->high_[axis] = high[axis];
+            }
+            casts.Gather(low, high, layerMask, near->near_);
+            near->valid_ = true;
+            near->mask_ = layerMask;
+            near->version_ = version;
+        }
+        candidates = &casts.RayAmong(from, to, near->near_);
+    } else {
+        candidates = &casts.Ray(from, to, layerMask);
+    }
+    for (btCollisionObject* co : *candidates) {
         if (cb.m_closestHitFraction == btScalar(0))
             break;
         if (!cb.needsCollision(co->getBroadphaseHandle()))

@@ -59,6 +59,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene.h"
 
+class btCollisionObject;
+
 namespace platform {
 
 // Wall time spent in fixed steps, for benchmarks that compare our layer with Bullet's own step.
@@ -69,6 +71,19 @@ struct PhysicsStepTiming {
     double dispatchSeconds = 0.0; // the game's trigger and collision handlers within it
     // What our layer costs besides Bullet, without the handlers the game runs from it.
     double layerSeconds() const { return stepSeconds - dispatchSeconds; }
+};
+
+// What a stream of casts near one place keeps between them (an animal's ray, cast each frame as it moves):
+// the colliders around its last cast, while nothing on the mask's layers came, went, moved or can move on its
+// own. One per stream, owned by the caller; its answers are the plain cast's.
+class CastNeighbourhood {
+private:
+    friend class PhysicsWorld;
+    bool valid_ = false;
+    uint32_t mask_ = 0;
+    uint64_t version_ = 0;
+    float low_[3] = {0, 0, 0}, high_[3] = {0, 0, 0};
+    std::vector<btCollisionObject*> near_;
 };
 
 struct RaycastHit {
@@ -101,6 +116,9 @@ public:
     // cleared, for a miss, a zero direction or a non-positive distance. Allocates nothing.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  uint32_t layerMask = LayerMask::Everything()) const;
+    // The same, for a stream of casts near one another.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                 uint32_t layerMask, CastNeighbourhood& near) const;
     // The first hit on the segment from `from` to `to`.
     bool Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit,
                   uint32_t layerMask = LayerMask::Everything()) const;
@@ -144,6 +162,9 @@ private:
     void AddTorque(Rigidbody& b, const Vec3& t, ForceMode mode);
     bool IsSleeping(const Rigidbody& b) const;
     void WakeUp(Rigidbody& b);
+
+    bool Cast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+              uint32_t layerMask, CastNeighbourhood* near) const;
 
     std::unique_ptr<Impl> impl_;
 };
