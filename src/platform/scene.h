@@ -149,18 +149,19 @@ private:
     }
     void Recompute() const;
 
+    // What a physics sync reads of every object comes first, next to the object's layer and destroyed flag.
+    mutable uint64_t worldStamp_ = 0; // the newest stamp on this transform and its ancestors
+    mutable bool dirty_ = true;
     GameObject* object_ = nullptr;
     Transform* parent_ = nullptr;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1.0f};
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     uint64_t stamp_ = 0;
-    mutable Vec3 worldPosition_{0.0f};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldScale_{1.0f};
-    mutable uint64_t worldStamp_ = 0; // the newest stamp on this transform and its ancestors
-    mutable bool dirty_ = true;
 };
 
 class GameObject {

@@ -72,6 +72,9 @@ struct PhysicsObject {
     bool trigger = false;
     bool hasShape = true;
     bool member = false; // a collider that is part of its body's shape
+    // Read for every manifold that holds a point, so they sit here rather than in the records' own fields.
+    bool awakeStatic = false; // a static added or moved: awake for one step so sleeping bodies meet it
+    bool split = false;       // a body whose shape has several colliders: its points go to each
     int layer = 0;
     GameObject* object = nullptr;
     BodyRecord* body = nullptr; // the body it moves with; a body points at itself
@@ -126,7 +129,6 @@ struct ColliderRecord : PhysicsObject {
     Vec3 scale{1.0f};
     Vec3 center{0.0f};              // the owner's, as of the last attach (a change of it re-attaches)
     Quat basisRotation{1, 0, 0, 0}; // the rotation the volume's basis was last made from
-    bool awakeStatic = false;       // a static added or moved: awake for one step so sleeping bodies meet it
 };
 
 struct BodyRecord : PhysicsObject {
@@ -950,6 +952,7 @@ struct PhysicsWorld::Impl {
             for (ColliderRecord* m : b.members)
                 BuildShape(*m);
         b.hasShape = !b.members.empty();
+        b.split = b.members.size() > 1;
         if (b.members.size() == 1 && b.members[0]->owner->center() == Vec3(0.0f)) {
             rb.setCollisionShape(b.members[0]->shape.get());
         } else if (!b.members.empty()) {
@@ -1397,12 +1400,11 @@ struct PhysicsWorld::Impl {
             PhysicsObject* ob = UserOf(m->getBody1());
             if (!oa || !ob)
                 continue;
-            if (!oa->isBody && static_cast<ColliderRecord*>(oa)->awakeStatic && ob->motion == Motion::Dynamic)
+            if (oa->awakeStatic && ob->motion == Motion::Dynamic)
                 const_cast<btCollisionObject*>(m->getBody1())->activate(true);
-            if (!ob->isBody && static_cast<ColliderRecord*>(ob)->awakeStatic && oa->motion == Motion::Dynamic)
+            if (ob->awakeStatic && oa->motion == Motion::Dynamic)
                 const_cast<btCollisionObject*>(m->getBody0())->activate(true);
-            bool split = (oa->isBody && static_cast<BodyRecord*>(oa)->members.size() > 1) ||
-                         (ob->isBody && static_cast<BodyRecord*>(ob)->members.size() > 1);
+            bool split = oa->split || ob->split;
             if (!split) {
                 int deepest = 0;
                 for (int k = 1; k < points; ++k)
