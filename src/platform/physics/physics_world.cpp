@@ -145,6 +145,25 @@ struct BodyRecord : PhysicsObject {
 
 namespace {
 
+// Records, objects and manifolds lie all over memory, and the passes over them read little of each: the
+// lines they need are asked for a few items ahead, so the loads overlap instead of waiting one by one.
+constexpr size_t kRecordAhead = 8; // a record's own first bytes
+constexpr size_t kObjectAhead = 4; // then what its object's transform and flags hold
+
+void PrefetchSyncRead(const GameObject& o) {
+    // The object's layer and destroyed flag sit just before its transform, whose stamp and world pose lead.
+    const char* t = reinterpret_cast<const char*>(&o.transform());
+    __builtin_prefetch(t - 24);
+    __builtin_prefetch(t + 40);
+}
+
+// A manifold's bodies and count follow its four points; the first point's depth is read too.
+void PrefetchManifold(btPersistentManifold* m) {
+    const char* points = reinterpret_cast<const char*>(&m->getContactPoint(0));
+    __builtin_prefetch(points + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint));
+    __builtin_prefetch(points + offsetof(btManifoldPoint, m_distance1));
+}
+
 PhysicsObject* UserOf(const btCollisionObject* co) {
     return co ? static_cast<PhysicsObject*>(co->getUserPointer()) : nullptr;
 }
@@ -1259,14 +1278,30 @@ struct PhysicsWorld::Impl {
                         followers.push_back(i);
                 followersStale = false;
             }
-            for (size_t i : followers)
-                if (ColliderRecord* r = colliders[i].get(); r && r->body)
+            const size_t n = followers.size();
+            for (size_t k = 0; k < n; ++k) {
+                if (k + kRecordAhead < n)
+                    if (const ColliderRecord* ahead = colliders[followers[k + kRecordAhead]].get())
+                        __builtin_prefetch(ahead);
+                if (k + kObjectAhead < n)
+                    if (const ColliderRecord* ahead = colliders[followers[k + kObjectAhead]].get())
+                        PrefetchSyncRead(*ahead->object);
+                if (ColliderRecord* r = colliders[followers[k]].get(); r && r->body)
                     SyncCollider(*r);
+            }
             return;
         }
-        for (size_t i = 0; i < colliders.size(); ++i)
+        const size_t n = colliders.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kRecordAhead < n)
+                if (const ColliderRecord* ahead = colliders[i + kRecordAhead].get())
+                    __builtin_prefetch(ahead);
+            if (i + kObjectAhead < n)
+                if (const ColliderRecord* ahead = colliders[i + kObjectAhead].get())
+                    PrefetchSyncRead(*ahead->object);
             if (ColliderRecord* r = colliders[i].get())
                 SyncCollider(*r);
+        }
     }
 
     // Most colliders have not moved: this part stays inline and small.
@@ -1391,8 +1426,11 @@ struct PhysicsWorld::Impl {
         found.clear();
         order.clear();
         int n = dispatcher.getNumManifolds();
+        btPersistentManifold** manifolds = dispatcher.getInternalManifoldPointer();
         for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            btPersistentManifold* m = manifolds[i];
+            if (i + static_cast<int>(kObjectAhead) < n)
+                PrefetchManifold(manifolds[i + kObjectAhead]);
             int points = m->getNumContacts();
             if (points == 0)
                 continue;
