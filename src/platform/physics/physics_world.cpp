@@ -781,7 +781,8 @@ struct PhysicsWorld::Impl {
         ++layerStamps[static_cast<size_t>(layer) & (kLayerCount - 1)];
     }
 
-    std::vector<Contact> found; // one step's points, in manifold order
+    std::vector<Contact> found; // one step's points, in manifold order: the first `foundCount`
+    size_t foundCount = 0;
     struct Rank {
         uint64_t key;
         float distance;
@@ -1347,7 +1348,16 @@ struct PhysicsWorld::Impl {
     }
 
     void SyncBodies(bool snapshot) {
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        const size_t n = bodies.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kRecordAhead < n)
+                if (const BodyRecord* ahead = bodies[i + kRecordAhead].get())
+                    __builtin_prefetch(ahead);
+            if (i + kObjectAhead < n)
+                if (const BodyRecord* ahead = bodies[i + kObjectAhead].get()) {
+                    PrefetchSyncRead(*ahead->object);
+                    __builtin_prefetch(&ahead->preVelocity);
+                }
             BodyRecord* b = bodies[i].get();
             if (!b)
                 continue;
@@ -1379,8 +1389,15 @@ struct PhysicsWorld::Impl {
     }
 
     void WriteBack() {
-        for (auto& slot : bodies) {
-            BodyRecord* b = slot.get();
+        const size_t n = bodies.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kObjectAhead < n)
+                if (const BodyRecord* ahead = bodies[i + kObjectAhead].get()) {
+                    __builtin_prefetch(&ahead->rb->getWorldTransform());
+                    __builtin_prefetch(&ahead->written);
+                    PrefetchSyncRead(*ahead->object);
+                }
+            BodyRecord* b = bodies[i].get();
             if (!b || b->motion != Motion::Dynamic)
                 continue;
             const btTransform& t = b->rb->getWorldTransform();
@@ -1406,8 +1423,11 @@ struct PhysicsWorld::Impl {
             std::swap(oa, ob);
         }
         uint64_t key = (static_cast<uint64_t>(ca->id) << 32) | cb->id;
-        order.push_back(Rank{key, distance, static_cast<uint32_t>(found.size())});
-        Contact& c = found.emplace_back();
+        order.push_back(Rank{key, distance, static_cast<uint32_t>(foundCount)});
+        // Points are overwritten in place: a trigger's point and normal are never read, so never cleared.
+        if (foundCount == found.size())
+            found.emplace_back();
+        Contact& c = found[foundCount++];
         c.key = key;
         c.a = ca;
         c.b = cb;
@@ -1423,7 +1443,7 @@ struct PhysicsWorld::Impl {
     }
 
     void CollectContacts() {
-        found.clear();
+        foundCount = 0;
         order.clear();
         int n = dispatcher.getNumManifolds();
         btPersistentManifold** manifolds = dispatcher.getInternalManifoldPointer();
