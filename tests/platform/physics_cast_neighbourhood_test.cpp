@@ -89,4 +89,24 @@ TEST(PhysicsCastNeighbourhood, AStreamOfCastsAnswersAsPlainCastsWhileItsLayersCh
     EXPECT_GT(hitsAhead, 20);
 }
 
+TEST(PhysicsCastNeighbourhood, ANeighbourhoodCarriedToAnotherWorldIsGatheredThere) {
+    // Two worlds whose layers have changed as often, so only the world tells their neighbourhoods apart.
+    PhysicsScene first, second;
+    GameObject& a = first.Object("near wall", {0, 0.5f, 2});
+    a.SetLayer(kWall);
+    first.Box(a, {4, 1, 0.5f});
+    GameObject& b = second.Object("far wall", {0, 0.5f, 4});
+    b.SetLayer(kWall);
+    second.Box(b, {4, 1, 0.5f});
+    first.Steps(1);
+    second.Steps(1);
+    CastNeighbourhood near;
+    const uint32_t mask = LayerMask::Of({kWall});
+    for (PhysicsScene* w : {&first, &second, &first}) {
+        RaycastHit hit;
+        ASSERT_TRUE(w->physics.Raycast({0, 0.5f, 0}, math::kForward, 10, hit, mask, near));
+        EXPECT_EQ(hit.gameObject->name(), w == &first ? "near wall" : "far wall");
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <btBulletDynamicsCommon.h>
 #include <cassert>
 #include <chrono>
@@ -729,6 +730,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 } // namespace
 
 struct PhysicsWorld::Impl {
+    // Tells worlds apart for what a caller keeps between casts, even one made where a freed world was.
+    const uint64_t serial = [] {
+        static std::atomic<uint64_t> worlds{0};
+        return ++worlds;
+    }();
     struct Contact {
         uint64_t key;
         ColliderRecord* a; // the lower id
@@ -1807,7 +1813,8 @@ bool PhysicsWorld::Cast(const Vec3& origin, const Vec3& direction, float maxDist
         bool inside = true;
         for (int axis = 0; axis < 3; ++axis)
             inside = inside && low[axis] >= near->low_[axis] && high[axis] <= near->high_[axis];
-        if (!near->valid_ || near->mask_ != layerMask || near->version_ != version || !inside) {
+        if (!near->valid_ || near->world_ != impl_->serial || near->mask_ != layerMask ||
+            near->version_ != version || !inside) {
             const btVector3 reach(kNeighbourhood, kNeighbourhood, kNeighbourhood);
             low -= reach;
             high += reach;
@@ -1817,6 +1824,7 @@ bool PhysicsWorld::Cast(const Vec3& origin, const Vec3& direction, float maxDist
             }
             casts.Gather(low, high, layerMask, near->near_);
             near->valid_ = true;
+            near->world_ = impl_->serial;
             near->mask_ = layerMask;
             near->version_ = version;
         }

@@ -79,6 +79,7 @@ struct PhysicsStepTiming {
 class CastNeighbourhood {
 private:
     friend class PhysicsWorld;
+    uint64_t world_ = 0; // the world it was gathered in, by its serial number
     bool valid_ = false;
     uint32_t mask_ = 0;
     uint64_t version_ = 0;
