@@ -158,6 +158,22 @@ void PrefetchSyncRead(const GameObject& o) {
     __builtin_prefetch(t + 40);
 }
 
+// Visits every set at(k), k < n, in order, asking for a record's first bytes kRecordAhead items ahead of its
+// visit and for what `readAhead` names of it kObjectAhead items ahead.
+template <class At, class ReadAhead, class Visit>
+[[gnu::always_inline]] inline void ForEachReadingAhead(size_t n, At at, ReadAhead readAhead, Visit visit) {
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kRecordAhead < n)
+            if (const auto* ahead = at(k + kRecordAhead))
+                __builtin_prefetch(ahead);
+        if (k + kObjectAhead < n)
+            if (const auto* ahead = at(k + kObjectAhead))
+                readAhead(*ahead);
+        if (auto* r = at(k))
+            visit(*r);
+    }
+}
+
 // A manifold's bodies and count follow its four points; the first point's depth is read too.
 void PrefetchManifold(btPersistentManifold* m) {
     const char* points = reinterpret_cast<const char*>(&m->getContactPoint(0));
@@ -1285,30 +1301,21 @@ struct PhysicsWorld::Impl {
                         followers.push_back(i);
                 followersStale = false;
             }
-            const size_t n = followers.size();
-            for (size_t k = 0; k < n; ++k) {
-                if (k + kRecordAhead < n)
-                    if (const ColliderRecord* ahead = colliders[followers[k + kRecordAhead]].get())
-                        __builtin_prefetch(ahead);
-                if (k + kObjectAhead < n)
-                    if (const ColliderRecord* ahead = colliders[followers[k + kObjectAhead]].get())
-                        PrefetchSyncRead(*ahead->object);
-                if (ColliderRecord* r = colliders[followers[k]].get(); r && r->body)
-                    SyncCollider(*r);
-            }
+            ForEachReadingAhead(
+                followers.size(), [&](size_t k) { return colliders[followers[k]].get(); }, ReadObjectAhead,
+                [&](ColliderRecord& r) {
+                    if (r.body)
+                        SyncCollider(r);
+                });
             return;
         }
-        const size_t n = colliders.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kRecordAhead < n)
-                if (const ColliderRecord* ahead = colliders[i + kRecordAhead].get())
-                    __builtin_prefetch(ahead);
-            if (i + kObjectAhead < n)
-                if (const ColliderRecord* ahead = colliders[i + kObjectAhead].get())
-                    PrefetchSyncRead(*ahead->object);
-            if (ColliderRecord* r = colliders[i].get())
-                SyncCollider(*r);
-        }
+        ForEachReadingAhead(
+            colliders.size(), [&](size_t i) { return colliders[i].get(); }, ReadObjectAhead,
+            [&](ColliderRecord& r) { SyncCollider(r); });
+    }
+
+    static void ReadObjectAhead(const ColliderRecord& r) {
+        PrefetchSyncRead(*r.object);
     }
 
     // Most colliders have not moved: this part stays inline and small.
@@ -1354,44 +1361,38 @@ struct PhysicsWorld::Impl {
     }
 
     void SyncBodies(bool snapshot) {
-        const size_t n = bodies.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kRecordAhead < n)
-                if (const BodyRecord* ahead = bodies[i + kRecordAhead].get())
-                    __builtin_prefetch(ahead);
-            if (i + kObjectAhead < n)
-                if (const BodyRecord* ahead = bodies[i + kObjectAhead].get()) {
-                    PrefetchSyncRead(*ahead->object);
-                    __builtin_prefetch(&ahead->preVelocity);
+        auto readAhead = [](const BodyRecord& b) {
+            PrefetchSyncRead(*b.object);
+            __builtin_prefetch(&b.preVelocity);
+        };
+        ForEachReadingAhead(
+            bodies.size(), [&](size_t i) { return bodies[i].get(); }, readAhead,
+            [&](BodyRecord& b) {
+                GameObject& o = *b.object;
+                if (o.isDestroyed()) {
+                    RemoveBody(*b.owner, false);
+                    return;
                 }
-            BodyRecord* b = bodies[i].get();
-            if (!b)
-                continue;
-            GameObject& o = *b->object;
-            if (o.isDestroyed()) {
-                RemoveBody(*b->owner, false);
-                continue;
-            }
-            int layer = PhysicsLayer(o.layer());
-            if (layer != b->layer) {
-                b->layer = layer;
-                RebuildBody(*b);
-            }
-            uint64_t stamp = o.transform().HierarchyStamp();
-            if (stamp != b->syncedStamp) {
-                b->syncedStamp = stamp;
-                bool rescaled = std::any_of(b->members.begin(), b->members.end(),
-                                            [](const ColliderRecord* m) { return ScaleChanged(*m); });
-                if (rescaled)
-                    RebuildBody(*b, true);
-                Teleport(*b);
-            }
-            if (snapshot) {
-                b->preVelocity = b->rb->getLinearVelocity();
-                b->preAngular = b->rb->getAngularVelocity();
-                b->preCenter = b->rb->getCenterOfMassPosition();
-            }
-        }
+                int layer = PhysicsLayer(o.layer());
+                if (layer != b.layer) {
+                    b.layer = layer;
+                    RebuildBody(b);
+                }
+                uint64_t stamp = o.transform().HierarchyStamp();
+                if (stamp != b.syncedStamp) {
+                    b.syncedStamp = stamp;
+                    bool rescaled = std::any_of(b.members.begin(), b.members.end(),
+                                                [](const ColliderRecord* m) { return ScaleChanged(*m); });
+                    if (rescaled)
+                        RebuildBody(b, true);
+                    Teleport(b);
+                }
+                if (snapshot) {
+                    b.preVelocity = b.rb->getLinearVelocity();
+                    b.preAngular = b.rb->getAngularVelocity();
+                    b.preCenter = b.rb->getCenterOfMassPosition();
+                }
+            });
     }
 
     void WriteBack() {
