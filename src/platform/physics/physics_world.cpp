@@ -514,22 +514,15 @@ struct Dispatcher : btCollisionDispatcher {
         return compound.getChildShape(0);
     }
 
-    // How far a sphere's surface is from a sphere's or a box's (negative inside). Bullet rounds a box's
-    // corners and edges by its margin, so near those this is off by up to the margin.
-    static void Gap(const PhysicsObject& sphere, const btTransform& pa, const PhysicsObject& other,
-                    const btTransform& pb, btScalar& gap, btScalar& slack) {
-        btScalar radius = sphere.partRadius;
-        const btVector3& centre = pa.getOrigin();
-        if (other.part == PhysicsObject::Part::Sphere) {
-            gap = (centre - pb.getOrigin()).length() - radius - other.partRadius;
-            slack = 0;
-            return;
-        }
-        btVector3 p = pb.invXform(centre).absolute() - other.partHalf;
+    // How far a sphere's surface is from a box's (negative inside). Bullet rounds a box's corners and edges
+    // by its margin, so near those this is off by up to the margin.
+    static void BoxGap(const PhysicsObject& sphere, const btTransform& pa, const PhysicsObject& box,
+                       const btTransform& pb, btScalar& gap, btScalar& slack) {
+        btVector3 p = pb.invXform(pa.getOrigin()).absolute() - box.partHalf;
         btVector3 out(std::max(p.x(), btScalar(0)), std::max(p.y(), btScalar(0)),
                       std::max(p.z(), btScalar(0)));
-        gap = out.length() + std::min(std::max({p.x(), p.y(), p.z()}), btScalar(0)) - radius;
-        slack = other.partMargin;
+        gap = out.length() + std::min(std::max({p.x(), p.y(), p.z()}), btScalar(0)) - sphere.partRadius;
+        slack = box.partMargin;
     }
 
     // A trigger pair only reports whether its shapes overlap. A sphere clearly inside or clearly apart from
@@ -570,9 +563,9 @@ struct Dispatcher : btCollisionDispatcher {
         if (ob.partOffset)
             pb = pb * ob.partChild;
         if (sphereA)
-            Gap(oa, pa, ob, pb, gap, slack);
+            BoxGap(oa, pa, ob, pb, gap, slack);
         else
-            Gap(ob, pb, oa, pa, gap, slack);
+            BoxGap(ob, pb, oa, pa, gap, slack);
         return true;
     }
 
