@@ -123,15 +123,14 @@ void Transform::Translate(const Vec3& delta, Space space) {
 }
 
 void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
-    Quat q = math::Euler(eulerDegrees);
-    if (space == Space::Self)
-        SetLocalRotation(localRotation_ * q);
-    else
-        SetRotation(q * rotation());
+    Rotate(math::Euler(eulerDegrees), space);
 }
 
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
-    Quat q = math::AngleAxis(degrees, axis);
+    Rotate(math::AngleAxis(degrees, axis), space);
+}
+
+void Transform::Rotate(const Quat& q, Space space) {
     if (space == Space::Self)
         SetLocalRotation(localRotation_ * q);
     else

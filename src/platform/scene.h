@@ -115,6 +115,7 @@ public:
     void Translate(const Vec3& delta, Space space = Space::Self);
     void Rotate(const Vec3& eulerDegrees, Space space = Space::Self);
     void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    void Rotate(const Quat& rotation, Space space = Space::Self);
     void LookAt(const Vec3& worldPoint, const Vec3& worldUp = math::kUp);
 
     Transform* parent() const { return parent_; }

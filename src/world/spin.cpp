@@ -10,8 +10,7 @@ void Rotate::Update() {
         lastTurn_ = turn;
         lastTurnRotation_ = platform::math::Euler(turn);
     }
-    platform::Transform& t = transform();
-    t.SetLocalRotation(t.localRotation() * lastTurnRotation_);
+    transform().Rotate(lastTurnRotation_, platform::Space::Self);
 }
 
 void RotateConstantly::Awake() {
