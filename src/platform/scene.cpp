@@ -41,8 +41,23 @@ void Transform::MarkDirty() {
     if (dirty_)
         return;
     dirty_ = true;
+    TellWatches();
     for (Transform* c : children_)
         c->MarkDirty();
+}
+
+void Transform::AddWatch(TransformWatch& w) {
+    w.next = watches_;
+    watches_ = &w;
+}
+
+void Transform::RemoveWatch(TransformWatch& w) {
+    for (TransformWatch** at = &watches_; *at; at = &(*at)->next)
+        if (*at == &w) {
+            *at = w.next;
+            w.next = nullptr;
+            return;
+        }
 }
 
 void Transform::Recompute() const {
@@ -462,8 +477,10 @@ Scene::Scene(int index, uint64_t seed, Input& input, HostRecord& host, KeyValueS
 Scene::~Scene() {
     // Unload: every live object gets its disable hooks (isDestroyed() tells them apart), then all go.
     tearingDown_ = true;
-    for (GameObject* o : order_)
+    for (GameObject* o : order_) {
         o->destroyRequested_ = true;
+        o->transform_.TellWatches();
+    }
     ++activityStamp_;
     std::vector<GameObject*> roots;
     for (GameObject* o : order_)
@@ -538,6 +555,7 @@ void Scene::Destroy(GameObject& object) {
         if (o->destroyRequested_)
             continue;
         o->destroyRequested_ = true;
+        o->transform_.TellWatches();
         ++activityStamp_;
         destroyQueue_.push_back(o);
         for (Transform* c : o->transform().children())

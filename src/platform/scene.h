@@ -73,6 +73,17 @@ private:
 
 enum class Space { Self, World };
 
+// Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
+// instead of reading them all. A watch is told once, until its owner takes the id back out and clears
+// `queued`, that its transform's world pose went stale (a write to it or to an ancestor, a re-parenting),
+// that its object's layer changed or that the object is being destroyed.
+struct TransformWatch {
+    std::vector<uint32_t>* changed = nullptr; // where `id` is put
+    uint32_t id = 0;
+    bool queued = false;
+    TransformWatch* next = nullptr; // the next watch on the same transform
+};
+
 class Transform {
 public:
     Vec3 localPosition() const { return localPosition_; }
@@ -137,10 +148,21 @@ public:
         return worldStamp_;
     }
 
+    // A watch stays on until removed, and must be removed before it or the transform goes.
+    void AddWatch(TransformWatch& w);
+    void RemoveWatch(TransformWatch& w);
+
 private:
     friend class GameObject;
     friend class Scene;
     void Touch();
+    void TellWatches() {
+        for (TransformWatch* w = watches_; w; w = w->next)
+            if (!w->queued) {
+                w->queued = true;
+                w->changed->push_back(w->id);
+            }
+    }
     // Marks this transform and its descendants stale. A stale transform's descendants are all stale, so
     // the walk stops at the first one already marked.
     void MarkDirty();
@@ -159,6 +181,7 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
     std::vector<Transform*> children_;
+    TransformWatch* watches_ = nullptr;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
@@ -177,7 +200,12 @@ public:
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void SetLayer(int l) { layer_ = l; }
+    void SetLayer(int l) {
+        if (l == layer_)
+            return;
+        layer_ = l;
+        transform_.TellWatches();
+    }
 
     bool activeSelf() const { return activeSelf_; }
     // Kept current by every change of an active flag or a parent, so reading it never walks the hierarchy.

@@ -266,6 +266,71 @@ TEST(PhysicsCasts, CastsSeeBodiesWhereTheLastStepLeftThemAndStaticsOnceSynced) {
     EXPECT_FALSE(w.physics.Raycast({0, 3, 10}, math::kBack, 20, hit));
 }
 
+// The sync before a step visits only the colliders whose pose, layer or life changed since the last one, so
+// every way a static collider's pose can change must reach it: through an ancestor, a read in between that
+// leaves the pose fresh before a second write, a scale, a re-parenting. (Layers: the layer-stamp test.)
+TEST(PhysicsCasts, StaticsAreFoundWhereTheirOwnOrAnAncestorsLastChangePutThem) {
+    PhysicsScene w;
+    GameObject& rack = w.Object("rack", {0, 0, 0});
+    GameObject& shelf = w.Object("shelf", {40, 0, 0});
+    GameObject& post = w.Object("post", {0, 0, 0}, &rack.transform());
+    w.Box(post, Vec3(1.0f));
+    w.Steps(1);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        float x;   // where the post stands afterwards
+        float top; // and how high it reaches
+    };
+    const Change changes[] = {
+        {"rack moved",
+         [&] {
+             rack.transform().SetPosition({3, 0, 0});
+         },
+         3, 0.5f},
+        {"rack moved again after the post was read",
+         [&] {
+             rack.transform().SetPosition({4, 0, 0});
+             (void)post.transform().position();
+             rack.transform().SetPosition({6, 0, 0});
+         },
+         6, 0.5f},
+        {"post read, then the rack moved",
+         [&] {
+             (void)post.transform().position();
+             rack.transform().SetPosition({8, 0, 0});
+         },
+         8, 0.5f},
+        {"rack scaled", [&] { rack.transform().SetLocalScale(Vec3(2.0f)); }, 8, 1.0f},
+        {"post hung on the shelf", [&] { post.transform().SetParent(&shelf.transform(), false); }, 40, 0.5f},
+        {"shelf moved",
+         [&] {
+             shelf.transform().Translate({-10, 0, 0}, Space::World);
+         },
+         30, 0.5f},
+        {"post moved within the shelf",
+         [&] {
+             post.transform().SetLocalPosition({-5, 0, 0});
+         },
+         25, 0.5f},
+    };
+    float was = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        w.Steps(1);
+        RaycastHit hit;
+        ASSERT_TRUE(w.physics.Raycast({c.x, 10, 0}, math::kDown, 20, hit));
+        EXPECT_EQ(hit.gameObject, &post);
+        EXPECT_NEAR(hit.point.y, c.top, 1e-4f);
+        if (c.x != was) {
+            EXPECT_FALSE(w.physics.Raycast({was, 10, 0}, math::kDown, 20, hit)) << "left behind";
+        }
+        was = c.x;
+    }
+}
+
 // What a cast that meets only bodiless colliders may be remembered by: bodies and their sensors moving leave
 // it alone; a static added, moved, disabled or destroyed changes it by the time casts see the change.
 TEST(PhysicsCasts, StaticStampChangesExactlyWhenBodilessCollidersDo) {

@@ -130,6 +130,7 @@ struct ColliderRecord : PhysicsObject {
     Vec3 scale{1.0f};
     Vec3 center{0.0f};              // the owner's, as of the last attach (a change of it re-attaches)
     Quat basisRotation{1, 0, 0, 0}; // the rotation the volume's basis was last made from
+    TransformWatch watch;           // on its object's transform; its id is the slot
 };
 
 struct BodyRecord : PhysicsObject {
@@ -783,6 +784,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<size_t> freeColliders;
+    // Slots whose transform, layer or life changed since the last sync, as their watches put them; the
+    // second holds them while they are visited.
+    std::vector<uint32_t> changedColliders, visiting;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<size_t> freeBodies;
     // Lookups only; nothing iterates it.
@@ -1215,6 +1219,7 @@ struct PhysicsWorld::Impl {
     }
 
     void FreeCollider(ColliderRecord& r) {
+        r.object->transform().RemoveWatch(r.watch);
         size_t slot = r.slot;
         colliders[slot].reset();
         freeColliders.push_back(slot);
@@ -1302,10 +1307,41 @@ struct PhysicsWorld::Impl {
                 });
             return;
         }
+        // Only what its watch put here can need anything. Visited by slot, as a walk over every collider
+        // would, so Bullet is called in the same order and steps the same.
+        visiting.swap(changedColliders);
+        std::sort(visiting.begin(), visiting.end());
+        visiting.erase(std::unique(visiting.begin(), visiting.end()), visiting.end());
         ForEachReadingAhead(
-            colliders.size(), [&](size_t i) { return colliders[i].get(); }, ReadObjectAhead,
-            [&](ColliderRecord& r) { SyncCollider(r); });
+            visiting.size(), [&](size_t k) { return colliders[visiting[k]].get(); }, ReadObjectAhead,
+            [&](ColliderRecord& r) {
+                r.watch.queued = false;
+                SyncCollider(r);
+            });
+        visiting.clear();
+#ifndef NDEBUG
+        CheckAllSynced();
+#endif
     }
+
+#ifndef NDEBUG
+    // What a walk over every collider would still find to do: nothing, or a watch was not told.
+    void CheckAllSynced() const {
+        for (const auto& r : colliders) {
+            if (!r)
+                continue;
+            const GameObject& o = *r->object;
+            assert(!o.isDestroyed());
+            if (r->member)
+                continue;
+            uint64_t stamp = 0; // HierarchyStamp without refreshing anything
+            for (const Transform* t = &o.transform(); t; t = t->parent())
+                stamp = std::max(stamp, t->stamp());
+            assert(stamp == r->syncedStamp);
+            assert(PhysicsLayer(o.layer()) == r->layer);
+        }
+    }
+#endif
 
     static void ReadObjectAhead(const ColliderRecord& r) {
         PrefetchSyncRead(*r.object);
@@ -1679,6 +1715,7 @@ struct PhysicsWorld::Impl {
             if (r) {
                 if (r->volume)
                     world.removeCollisionObject(r->volume.get());
+                r->object->transform().RemoveWatch(r->watch);
                 r->owner->record_ = nullptr;
             }
         for (auto& b : bodies)
@@ -1687,6 +1724,7 @@ struct PhysicsWorld::Impl {
                 b->owner->record_ = nullptr;
             }
         colliders.clear();
+        changedColliders.clear();
         bodies.clear();
     }
 };
@@ -1959,6 +1997,9 @@ void PhysicsWorld::Register(Collider& c) {
     r.owner = &c;
     r.id = c.physicsId_;
     r.object = &c.gameObject();
+    r.watch.changed = &im.changedColliders;
+    r.watch.id = static_cast<uint32_t>(slot);
+    r.object->transform().AddWatch(r.watch);
     c.record_ = &r;
     im.Attach(r);
 }
