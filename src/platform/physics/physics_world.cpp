@@ -77,6 +77,7 @@ struct PhysicsObject {
     bool awakeStatic = false; // a static added or moved: awake for one step so sleeping bodies meet it
     bool split = false;       // a body whose shape has several colliders: its points go to each
     int layer = 0;
+    uint32_t id = 0; // a collider's physicsId_, kept here so contacts need not reach into the component
     GameObject* object = nullptr;
     BodyRecord* body = nullptr; // the body it moves with; a body points at itself
     // The object's HierarchyStamp as last synced. What a sync reads of every record sits in its first bytes.
@@ -122,7 +123,6 @@ struct PhysicsObject {
 
 struct ColliderRecord : PhysicsObject {
     Collider* owner = nullptr;
-    uint32_t id = 0; // the owner's physicsId_, kept here so contacts need not reach into the component
     size_t slot = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<const TerrainHeights> terrain; // the heightfield reads these samples in place
@@ -421,6 +421,25 @@ struct Dispatcher : btCollisionDispatcher {
                     registerCollisionCreateFunc(i, j, &config->convexPairs);
     }
     btManifoldArray scratch;
+
+    // The objects of each manifold, in the manifold array's order, which Bullet keeps by swapping the last
+    // into a released slot: a walk over the manifolds reads them here rather than from two collision
+    // objects each.
+    std::vector<std::array<PhysicsObject*, 2>> users;
+
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
+        btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+        users.push_back({UserOf(b0), UserOf(b1)});
+        assert(m->m_index1a == static_cast<int>(users.size()) - 1);
+        return m;
+    }
+
+    void releaseManifold(btPersistentManifold* m) override {
+        auto at = static_cast<size_t>(m->m_index1a);
+        users[at] = users.back();
+        users.pop_back();
+        btCollisionDispatcher::releaseManifold(m);
+    }
 
     // A solid pair's contacts are a function of the two poses and of the points its manifolds already
     // hold (the solver's impulses are carried over untouched). Once testing a pair at unchanged poses has
@@ -1483,15 +1502,20 @@ struct PhysicsWorld::Impl {
         order.clear();
         int n = dispatcher.getNumManifolds();
         btPersistentManifold** manifolds = dispatcher.getInternalManifoldPointer();
+        const auto& users = dispatcher.users;
+        assert(users.size() == static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = manifolds[i];
-            if (i + static_cast<int>(kObjectAhead) < n)
+            if (i + static_cast<int>(kObjectAhead) < n) {
                 PrefetchManifold(manifolds[i + kObjectAhead]);
+                for (const PhysicsObject* o : users[static_cast<size_t>(i) + kObjectAhead])
+                    __builtin_prefetch(o);
+            }
             int points = m->getNumContacts();
             if (points == 0)
                 continue;
-            PhysicsObject* oa = UserOf(m->getBody0());
-            PhysicsObject* ob = UserOf(m->getBody1());
+            auto [oa, ob] = users[static_cast<size_t>(i)];
+            assert(oa == UserOf(m->getBody0()) && ob == UserOf(m->getBody1()));
             if (!oa || !ob)
                 continue;
             if (oa->awakeStatic && ob->motion == Motion::Dynamic)
