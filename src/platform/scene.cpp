@@ -41,23 +41,9 @@ void Transform::MarkDirty() {
     if (dirty_)
         return;
     dirty_ = true;
-    TellWatches();
+    TellWatcher();
     for (Transform* c : children_)
         c->MarkDirty();
-}
-
-void Transform::AddWatch(TransformWatch& w) {
-    w.next = watches_;
-    watches_ = &w;
-}
-
-void Transform::RemoveWatch(TransformWatch& w) {
-    for (TransformWatch** at = &watches_; *at; at = &(*at)->next)
-        if (*at == &w) {
-            *at = w.next;
-            w.next = nullptr;
-            return;
-        }
 }
 
 void Transform::Recompute() const {
@@ -479,7 +465,7 @@ Scene::~Scene() {
     tearingDown_ = true;
     for (GameObject* o : order_) {
         o->destroyRequested_ = true;
-        o->transform_.TellWatches();
+        o->transform_.TellWatcher();
     }
     ++activityStamp_;
     std::vector<GameObject*> roots;
@@ -555,7 +541,7 @@ void Scene::Destroy(GameObject& object) {
         if (o->destroyRequested_)
             continue;
         o->destroyRequested_ = true;
-        o->transform_.TellWatches();
+        o->transform_.TellWatcher();
         ++activityStamp_;
         destroyQueue_.push_back(o);
         for (Transform* c : o->transform().children())

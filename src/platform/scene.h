@@ -73,17 +73,6 @@ private:
 
 enum class Space { Self, World };
 
-// Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
-// instead of reading them all. A watch is told once, until its owner takes the id back out and clears
-// `queued`, that its transform's world pose went stale (a write to it or to an ancestor, a re-parenting),
-// that its object's layer changed or that the object is being destroyed.
-struct TransformWatch {
-    std::vector<uint32_t>* changed = nullptr; // where `id` is put
-    uint32_t id = 0;
-    bool queued = false;
-    TransformWatch* next = nullptr; // the next watch on the same transform
-};
-
 class Transform {
 public:
     Vec3 localPosition() const { return localPosition_; }
@@ -148,20 +137,30 @@ public:
         return worldStamp_;
     }
 
-    // A watch stays on until removed, and must be removed before it or the transform goes.
-    void AddWatch(TransformWatch& w);
-    void RemoveWatch(TransformWatch& w);
+    // Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
+    // instead of reading them all. A watched transform puts its `id` into `changed` once, until the watcher
+    // calls WatchTaken, when its world pose goes stale (a write to it or to an ancestor, a re-parenting),
+    // its object's layer changes or the object is being destroyed. One watcher at a time, which must
+    // Unwatch before `changed` goes.
+    void Watch(std::vector<uint32_t>& changed, uint32_t id) {
+        watchChanged_ = &changed;
+        watchId_ = id;
+        watchQueued_ = false;
+    }
+    void Unwatch() { watchChanged_ = nullptr; }
+    void WatchTaken() { watchQueued_ = false; }
+    const std::vector<uint32_t>* watcher() const { return watchChanged_; }
+    uint32_t watchId() const { return watchId_; }
 
 private:
     friend class GameObject;
     friend class Scene;
     void Touch();
-    void TellWatches() {
-        for (TransformWatch* w = watches_; w; w = w->next)
-            if (!w->queued) {
-                w->queued = true;
-                w->changed->push_back(w->id);
-            }
+    void TellWatcher() {
+        if (watchChanged_ && !watchQueued_) {
+            watchQueued_ = true;
+            watchChanged_->push_back(watchId_);
+        }
     }
     // Marks this transform and its descendants stale. A stale transform's descendants are all stale, so
     // the walk stops at the first one already marked.
@@ -181,7 +180,10 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
     std::vector<Transform*> children_;
-    TransformWatch* watches_ = nullptr;
+    // Beside the children, which a write reads anyway on its way down.
+    std::vector<uint32_t>* watchChanged_ = nullptr;
+    uint32_t watchId_ = 0;
+    bool watchQueued_ = false;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
@@ -204,7 +206,7 @@ public:
         if (l == layer_)
             return;
         layer_ = l;
-        transform_.TellWatches();
+        transform_.TellWatcher();
     }
 
     bool activeSelf() const { return activeSelf_; }

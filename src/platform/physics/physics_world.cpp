@@ -130,7 +130,7 @@ struct ColliderRecord : PhysicsObject {
     Vec3 scale{1.0f};
     Vec3 center{0.0f};              // the owner's, as of the last attach (a change of it re-attaches)
     Quat basisRotation{1, 0, 0, 0}; // the rotation the volume's basis was last made from
-    TransformWatch watch;           // on its object's transform; its id is the slot
+    uint32_t watchEntry = 0;        // where its object's transform is among the watched
 };
 
 struct BodyRecord : PhysicsObject {
@@ -803,9 +803,48 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<size_t> freeColliders;
-    // Slots whose transform, layer or life changed since the last sync, as their watches put them; the
-    // second holds them while they are visited.
-    std::vector<uint32_t> changedColliders, visiting;
+    // The transforms colliders stand on, each watched under the index of its entry here, with the slots of
+    // its colliders. What changed since the last sync (a pose, a layer, a life) their watches put into
+    // `changedTransforms`; the sync takes them out into `taken` and visits their colliders' slots.
+    struct Watched {
+        Transform* transform = nullptr;
+        std::vector<uint32_t> slots;
+    };
+    std::vector<Watched> watched;
+    std::vector<uint32_t> freeWatched;
+    std::vector<uint32_t> changedTransforms, taken, visiting;
+
+    void Watch(ColliderRecord& r) {
+        Transform& t = r.object->transform();
+        uint32_t id;
+        if (t.watcher() == &changedTransforms) {
+            id = t.watchId();
+        } else {
+            assert(!t.watcher()); // a scene has one physics world
+            if (freeWatched.empty()) {
+                id = static_cast<uint32_t>(watched.size());
+                watched.emplace_back();
+            } else {
+                id = freeWatched.back();
+                freeWatched.pop_back();
+            }
+            watched[id].transform = &t;
+            t.Watch(changedTransforms, id);
+        }
+        watched[id].slots.push_back(static_cast<uint32_t>(r.slot));
+        r.watchEntry = id;
+    }
+
+    void Unwatch(const ColliderRecord& r) {
+        Watched& w = watched[r.watchEntry];
+        auto& slots = w.slots;
+        slots.erase(std::find(slots.begin(), slots.end(), static_cast<uint32_t>(r.slot)));
+        if (!slots.empty())
+            return;
+        w.transform->Unwatch();
+        w.transform = nullptr;
+        freeWatched.push_back(r.watchEntry);
+    }
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<size_t> freeBodies;
     // Lookups only; nothing iterates it.
@@ -1238,7 +1277,7 @@ struct PhysicsWorld::Impl {
     }
 
     void FreeCollider(ColliderRecord& r) {
-        r.object->transform().RemoveWatch(r.watch);
+        Unwatch(r);
         size_t slot = r.slot;
         colliders[slot].reset();
         freeColliders.push_back(slot);
@@ -1326,18 +1365,23 @@ struct PhysicsWorld::Impl {
                 });
             return;
         }
-        // Only what its watch put here can need anything. Visited by slot, as a walk over every collider
-        // would, so Bullet is called in the same order and steps the same.
-        visiting.swap(changedColliders);
+        // Only colliders on a transform whose watch reported can need anything. They are visited by slot,
+        // as a walk over every collider would, so Bullet is called in the same order and steps the same.
+        taken.swap(changedTransforms);
+        visiting.clear();
+        for (uint32_t id : taken) {
+            Watched& w = watched[id];
+            if (!w.transform)
+                continue; // its colliders went
+            w.transform->WatchTaken();
+            visiting.insert(visiting.end(), w.slots.begin(), w.slots.end());
+        }
+        taken.clear();
         std::sort(visiting.begin(), visiting.end());
         visiting.erase(std::unique(visiting.begin(), visiting.end()), visiting.end());
         ForEachReadingAhead(
             visiting.size(), [&](size_t k) { return colliders[visiting[k]].get(); }, ReadObjectAhead,
-            [&](ColliderRecord& r) {
-                r.watch.queued = false;
-                SyncCollider(r);
-            });
-        visiting.clear();
+            [&](ColliderRecord& r) { SyncCollider(r); });
 #ifndef NDEBUG
         CheckAllSynced();
 #endif
@@ -1739,7 +1783,6 @@ struct PhysicsWorld::Impl {
             if (r) {
                 if (r->volume)
                     world.removeCollisionObject(r->volume.get());
-                r->object->transform().RemoveWatch(r->watch);
                 r->owner->record_ = nullptr;
             }
         for (auto& b : bodies)
@@ -1747,8 +1790,13 @@ struct PhysicsWorld::Impl {
                 world.removeRigidBody(b->rb.get());
                 b->owner->record_ = nullptr;
             }
+        for (Watched& w : watched)
+            if (w.transform)
+                w.transform->Unwatch();
+        watched.clear();
+        freeWatched.clear();
+        changedTransforms.clear();
         colliders.clear();
-        changedColliders.clear();
         bodies.clear();
     }
 };
@@ -2021,9 +2069,7 @@ void PhysicsWorld::Register(Collider& c) {
     r.owner = &c;
     r.id = c.physicsId_;
     r.object = &c.gameObject();
-    r.watch.changed = &im.changedColliders;
-    r.watch.id = static_cast<uint32_t>(slot);
-    r.object->transform().AddWatch(r.watch);
+    im.Watch(r);
     c.record_ = &r;
     im.Attach(r);
 }
