@@ -73,6 +73,15 @@ private:
 
 enum class Space { Self, World };
 
+// Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
+// instead of reading them all. A transform it watches puts its id into `changed` once an epoch when its world
+// pose goes stale (a write to it or to an ancestor, a re-parenting), its object's layer changes or the object
+// is being destroyed. The watcher begins a new epoch as it takes `changed`.
+struct TransformWatcher {
+    std::vector<uint32_t> changed;
+    uint64_t epoch = 1;
+};
+
 class Transform {
 public:
     Vec3 localPosition() const { return localPosition_; }
@@ -137,29 +146,24 @@ public:
         return worldStamp_;
     }
 
-    // Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
-    // instead of reading them all. A watched transform puts its `id` into `changed` once, until the watcher
-    // calls WatchTaken, when its world pose goes stale (a write to it or to an ancestor, a re-parenting),
-    // its object's layer changes or the object is being destroyed. One watcher at a time, which must
-    // Unwatch before `changed` goes.
-    void Watch(std::vector<uint32_t>& changed, uint32_t id) {
-        watchChanged_ = &changed;
+    // One watcher at a time, which must Unwatch before it goes.
+    void Watch(TransformWatcher& watcher, uint32_t id) {
+        watcher_ = &watcher;
         watchId_ = id;
-        watchQueued_ = false;
+        watchedEpoch_ = 0;
     }
-    void Unwatch() { watchChanged_ = nullptr; }
-    void WatchTaken() { watchQueued_ = false; }
-    const std::vector<uint32_t>* watcher() const { return watchChanged_; }
+    void Unwatch() { watcher_ = nullptr; }
+    const TransformWatcher* watcher() const { return watcher_; }
     uint32_t watchId() const { return watchId_; }
 
 private:
     friend class GameObject;
     friend class Scene;
     void Touch();
-    void TellWatcher() {
-        if (watchChanged_ && !watchQueued_) {
-            watchQueued_ = true;
-            watchChanged_->push_back(watchId_);
+    [[gnu::always_inline]] void TellWatcher() {
+        if (watcher_ && watchedEpoch_ != watcher_->epoch) {
+            watchedEpoch_ = watcher_->epoch;
+            watcher_->changed.push_back(watchId_);
         }
     }
     // Marks this transform and its descendants stale. A stale transform's descendants are all stale, so
@@ -181,9 +185,9 @@ private:
     mutable Vec3 worldScale_{1.0f};
     std::vector<Transform*> children_;
     // Beside the children, which a write reads anyway on its way down.
-    std::vector<uint32_t>* watchChanged_ = nullptr;
+    TransformWatcher* watcher_ = nullptr;
+    uint64_t watchedEpoch_ = 0; // the watcher's epoch when this last told it
     uint32_t watchId_ = 0;
-    bool watchQueued_ = false;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};

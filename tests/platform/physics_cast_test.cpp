@@ -329,6 +329,18 @@ TEST(PhysicsCasts, StaticsAreFoundWhereTheirOwnOrAnAncestorsLastChangePutThem) {
         }
         was = c.x;
     }
+
+    // Two colliders on one transform, and the first of them gone: the other still follows it.
+    auto& first = *post.GetComponent<BoxCollider>();
+    w.Box(post, {1, 3, 1});
+    first.SetEnabled(false);
+    shelf.transform().Translate({-10, 0, 0}, Space::World);
+    w.Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.physics.Raycast({15, 10, 0}, math::kDown, 20, hit));
+    EXPECT_EQ(hit.collider, post.GetComponents<BoxCollider>().back());
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-4f);
+    EXPECT_FALSE(w.physics.Raycast({25, 10, 0}, math::kDown, 20, hit));
 }
 
 // What a cast that meets only bodiless colliders may be remembered by: bodies and their sensors moving leave

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #ifdef WM_CAST_CHECK
 #include <cstdio>
 #include <cstdlib>
@@ -804,46 +805,55 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<size_t> freeColliders;
     // The transforms colliders stand on, each watched under the index of its entry here, with the slots of
-    // its colliders. What changed since the last sync (a pose, a layer, a life) their watches put into
-    // `changedTransforms`; the sync takes them out into `taken` and visits their colliders' slots.
+    // its colliders (nearly always one). The sync takes what the watcher was told since the last one (a pose,
+    // a layer, a life that changed) into `taken`, marks their colliders' slots and visits those.
     struct Watched {
         Transform* transform = nullptr;
-        std::vector<uint32_t> slots;
+        uint32_t slot = 0;
+        std::vector<uint32_t> more;
     };
     std::vector<Watched> watched;
     std::vector<uint32_t> freeWatched;
-    std::vector<uint32_t> changedTransforms, taken, visiting;
+    TransformWatcher watcher;
+    std::vector<uint32_t> taken, visiting;
+    std::vector<uint64_t> marked; // a bit per slot, clear between syncs
 
     void Watch(ColliderRecord& r) {
         Transform& t = r.object->transform();
-        uint32_t id;
-        if (t.watcher() == &changedTransforms) {
-            id = t.watchId();
-        } else {
-            assert(!t.watcher()); // a scene has one physics world
-            if (freeWatched.empty()) {
-                id = static_cast<uint32_t>(watched.size());
-                watched.emplace_back();
-            } else {
-                id = freeWatched.back();
-                freeWatched.pop_back();
-            }
-            watched[id].transform = &t;
-            t.Watch(changedTransforms, id);
+        auto slot = static_cast<uint32_t>(r.slot);
+        if (t.watcher() == &watcher) {
+            r.watchEntry = t.watchId();
+            watched[r.watchEntry].more.push_back(slot);
+            return;
         }
-        watched[id].slots.push_back(static_cast<uint32_t>(r.slot));
+        assert(!t.watcher()); // a scene has one physics world
+        uint32_t id;
+        if (freeWatched.empty()) {
+            id = static_cast<uint32_t>(watched.size());
+            watched.emplace_back();
+        } else {
+            id = freeWatched.back();
+            freeWatched.pop_back();
+        }
+        watched[id].transform = &t;
+        watched[id].slot = slot;
+        t.Watch(watcher, id);
         r.watchEntry = id;
     }
 
     void Unwatch(const ColliderRecord& r) {
         Watched& w = watched[r.watchEntry];
-        auto& slots = w.slots;
-        slots.erase(std::find(slots.begin(), slots.end(), static_cast<uint32_t>(r.slot)));
-        if (!slots.empty())
-            return;
-        w.transform->Unwatch();
-        w.transform = nullptr;
-        freeWatched.push_back(r.watchEntry);
+        auto slot = static_cast<uint32_t>(r.slot);
+        if (w.slot != slot) {
+            w.more.erase(std::find(w.more.begin(), w.more.end(), slot));
+        } else if (!w.more.empty()) {
+            w.slot = w.more.back();
+            w.more.pop_back();
+        } else {
+            w.transform->Unwatch();
+            w.transform = nullptr;
+            freeWatched.push_back(r.watchEntry);
+        }
     }
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<size_t> freeBodies;
@@ -1367,18 +1377,24 @@ struct PhysicsWorld::Impl {
         }
         // Only colliders on a transform whose watch reported can need anything. They are visited by slot,
         // as a walk over every collider would, so Bullet is called in the same order and steps the same.
-        taken.swap(changedTransforms);
-        visiting.clear();
+        taken.swap(watcher.changed);
+        ++watcher.epoch;
+        marked.resize((colliders.size() + 63) / 64);
+        auto mark = [&](uint32_t slot) { marked[slot / 64] |= uint64_t{1} << (slot % 64); };
         for (uint32_t id : taken) {
-            Watched& w = watched[id];
+            const Watched& w = watched[id];
             if (!w.transform)
                 continue; // its colliders went
-            w.transform->WatchTaken();
-            visiting.insert(visiting.end(), w.slots.begin(), w.slots.end());
+            mark(w.slot);
+            for (uint32_t slot : w.more)
+                mark(slot);
         }
         taken.clear();
-        std::sort(visiting.begin(), visiting.end());
-        visiting.erase(std::unique(visiting.begin(), visiting.end()), visiting.end());
+        visiting.clear();
+        for (size_t k = 0; k < marked.size(); ++k)
+            for (uint64_t bits = std::exchange(marked[k], 0); bits; bits &= bits - 1)
+                visiting.push_back(
+                    static_cast<uint32_t>(k * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
         ForEachReadingAhead(
             visiting.size(), [&](size_t k) { return colliders[visiting[k]].get(); }, ReadObjectAhead,
             [&](ColliderRecord& r) { SyncCollider(r); });
@@ -1795,7 +1811,7 @@ struct PhysicsWorld::Impl {
                 w.transform->Unwatch();
         watched.clear();
         freeWatched.clear();
-        changedTransforms.clear();
+        watcher.changed.clear();
         colliders.clear();
         bodies.clear();
     }
