@@ -46,6 +46,11 @@ void Transform::MarkDirty() {
         c->MarkDirty();
 }
 
+void Transform::TellWatcherGrowing() {
+    watcher_->changed.push_back(watchId_);
+    watcher_->count = watcher_->changed.size();
+}
+
 void Transform::Recompute() const {
     if (!parent_) {
         worldPosition_ = localPosition_;

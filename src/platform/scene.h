@@ -76,9 +76,10 @@ enum class Space { Self, World };
 // Lets a system that mirrors transforms elsewhere (the physics world) visit only the ones that changed
 // instead of reading them all. A transform it watches puts its id into `changed` once an epoch when its world
 // pose goes stale (a write to it or to an ancestor, a re-parenting), its object's layer changes or the object
-// is being destroyed. The watcher begins a new epoch as it takes `changed`.
+// is being destroyed. The watcher reads the first `count` ids, then sets `count` to 0 and begins a new epoch.
 struct TransformWatcher {
-    std::vector<uint32_t> changed;
+    std::vector<uint32_t> changed; // grows as needed; entries past `count` are stale
+    size_t count = 0;
     uint64_t epoch = 1;
 };
 
@@ -160,12 +161,18 @@ private:
     friend class GameObject;
     friend class Scene;
     void Touch();
+    // Inline in a write's walk down the hierarchy, with the list's growth kept out of it, so the walk
+    // stays about as lean as it is without watchers.
     [[gnu::always_inline]] void TellWatcher() {
         if (watcher_ && watchedEpoch_ != watcher_->epoch) {
             watchedEpoch_ = watcher_->epoch;
-            watcher_->changed.push_back(watchId_);
+            if (watcher_->count < watcher_->changed.size()) [[likely]]
+                watcher_->changed[watcher_->count++] = watchId_;
+            else
+                TellWatcherGrowing();
         }
     }
+    [[gnu::noinline]] void TellWatcherGrowing();
     // Marks this transform and its descendants stale. A stale transform's descendants are all stale, so
     // the walk stops at the first one already marked.
     void MarkDirty();

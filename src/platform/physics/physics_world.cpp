@@ -805,8 +805,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<size_t> freeColliders;
     // The transforms colliders stand on, each watched under the index of its entry here, with the slots of
-    // its colliders (nearly always one). The sync takes what the watcher was told since the last one (a pose,
-    // a layer, a life that changed) into `taken`, marks their colliders' slots and visits those.
+    // its colliders (nearly always one). The sync reads what the watcher was told since the last one (a pose,
+    // a layer, a life that changed), marks those colliders' slots and visits them.
     struct Watched {
         Transform* transform = nullptr;
         uint32_t slot = 0;
@@ -815,7 +815,7 @@ struct PhysicsWorld::Impl {
     std::vector<Watched> watched;
     std::vector<uint32_t> freeWatched;
     TransformWatcher watcher;
-    std::vector<uint32_t> taken, visiting;
+    std::vector<uint32_t> visiting;
     std::vector<uint64_t> marked; // a bit per slot, clear between syncs
 
     void Watch(ColliderRecord& r) {
@@ -1377,19 +1377,18 @@ struct PhysicsWorld::Impl {
         }
         // Only colliders on a transform whose watch reported can need anything. They are visited by slot,
         // as a walk over every collider would, so Bullet is called in the same order and steps the same.
-        taken.swap(watcher.changed);
-        ++watcher.epoch;
         marked.resize((colliders.size() + 63) / 64);
         auto mark = [&](uint32_t slot) { marked[slot / 64] |= uint64_t{1} << (slot % 64); };
-        for (uint32_t id : taken) {
-            const Watched& w = watched[id];
+        for (size_t k = 0; k < watcher.count; ++k) {
+            const Watched& w = watched[watcher.changed[k]];
             if (!w.transform)
                 continue; // its colliders went
             mark(w.slot);
             for (uint32_t slot : w.more)
                 mark(slot);
         }
-        taken.clear();
+        watcher.count = 0;
+        ++watcher.epoch;
         visiting.clear();
         for (size_t k = 0; k < marked.size(); ++k)
             for (uint64_t bits = std::exchange(marked[k], 0); bits; bits &= bits - 1)
@@ -1811,7 +1810,7 @@ struct PhysicsWorld::Impl {
                 w.transform->Unwatch();
         watched.clear();
         freeWatched.clear();
-        watcher.changed.clear();
+        watcher.count = 0;
         colliders.clear();
         bodies.clear();
     }
