@@ -1,5 +1,7 @@
 #include "platform/physics/cast_index.h"
 
+#include "platform/physics/layer_mask.h"
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <algorithm>
 #include <cmath>
@@ -258,11 +260,7 @@ const std::vector<btCollisionObject*>& CastIndex::Ray(const btVector3& from, con
 uint64_t CastIndex::Version(uint32_t mask) {
     if (stale_)
         Refresh();
-    // Each layer's count only grows, so their sum changes exactly when one of them does.
-    uint64_t sum = 0;
-    for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
-        sum += versions_[static_cast<size_t>(__builtin_ctz(rest))];
-    return sum;
+    return SumOverLayers(versions_, mask);
 }
 
 bool CastIndex::Moves(uint32_t mask) const {

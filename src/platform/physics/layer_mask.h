@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -44,5 +45,14 @@ public:
 private:
     uint32_t bits_ = 0;
 };
+
+// The sum over the mask's layers of per-layer counts that only grow, so it changes exactly when one of them
+// does: a version of "anything on these layers".
+template <class Counts> uint64_t SumOverLayers(const Counts& counts, uint32_t mask) {
+    uint64_t sum = 0;
+    for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
+        sum += counts[static_cast<size_t>(__builtin_ctz(rest))];
+    return sum;
+}
 
 } // namespace platform

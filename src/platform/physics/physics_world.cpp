@@ -818,43 +818,6 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> visiting;
     std::vector<uint64_t> marked; // a bit per slot, clear between syncs
 
-    void Watch(ColliderRecord& r) {
-        Transform& t = r.object->transform();
-        auto slot = static_cast<uint32_t>(r.slot);
-        if (t.watcher() == &watcher) {
-            r.watchEntry = t.watchId();
-            watched[r.watchEntry].more.push_back(slot);
-            return;
-        }
-        assert(!t.watcher()); // a scene has one physics world
-        uint32_t id;
-        if (freeWatched.empty()) {
-            id = static_cast<uint32_t>(watched.size());
-            watched.emplace_back();
-        } else {
-            id = freeWatched.back();
-            freeWatched.pop_back();
-        }
-        watched[id].transform = &t;
-        watched[id].slot = slot;
-        t.Watch(watcher, id);
-        r.watchEntry = id;
-    }
-
-    void Unwatch(const ColliderRecord& r) {
-        Watched& w = watched[r.watchEntry];
-        auto slot = static_cast<uint32_t>(r.slot);
-        if (w.slot != slot) {
-            w.more.erase(std::find(w.more.begin(), w.more.end(), slot));
-        } else if (!w.more.empty()) {
-            w.slot = w.more.back();
-            w.more.pop_back();
-        } else {
-            w.transform->Unwatch();
-            w.transform = nullptr;
-            freeWatched.push_back(r.watchEntry);
-        }
-    }
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<size_t> freeBodies;
     // Lookups only; nothing iterates it.
@@ -1284,6 +1247,45 @@ struct PhysicsWorld::Impl {
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [&](const ActivePair& p) { return p.a == &c || p.b == &c; }),
                      active.end());
+    }
+
+    // A transform is watched from its first collider's registration until its last one goes.
+    void Watch(ColliderRecord& r) {
+        Transform& t = r.object->transform();
+        auto slot = static_cast<uint32_t>(r.slot);
+        if (t.watcher() == &watcher) {
+            r.watchEntry = t.watchId();
+            watched[r.watchEntry].more.push_back(slot);
+            return;
+        }
+        assert(!t.watcher()); // a scene has one physics world
+        uint32_t id;
+        if (freeWatched.empty()) {
+            id = static_cast<uint32_t>(watched.size());
+            watched.emplace_back();
+        } else {
+            id = freeWatched.back();
+            freeWatched.pop_back();
+        }
+        watched[id].transform = &t;
+        watched[id].slot = slot;
+        t.Watch(watcher, id);
+        r.watchEntry = id;
+    }
+
+    void Unwatch(const ColliderRecord& r) {
+        Watched& w = watched[r.watchEntry];
+        auto slot = static_cast<uint32_t>(r.slot);
+        if (w.slot != slot) {
+            w.more.erase(std::find(w.more.begin(), w.more.end(), slot));
+        } else if (!w.more.empty()) {
+            w.slot = w.more.back();
+            w.more.pop_back();
+        } else {
+            w.transform->Unwatch();
+            w.transform = nullptr;
+            freeWatched.push_back(r.watchEntry);
+        }
     }
 
     void FreeCollider(ColliderRecord& r) {
@@ -2054,11 +2056,7 @@ uint64_t PhysicsWorld::staticStamp() const {
 }
 
 uint64_t PhysicsWorld::staticStamp(uint32_t layers) const {
-    // Each layer's count only grows, so their sum changes exactly when one of them does.
-    uint64_t sum = 0;
-    for (uint32_t rest = layers; rest != 0; rest &= rest - 1)
-        sum += impl_->layerStamps[static_cast<size_t>(__builtin_ctz(rest))];
-    return sum;
+    return SumOverLayers(impl_->layerStamps, layers);
 }
 
 // ---------------------------------------------------------------- registration
